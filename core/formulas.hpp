@@ -1,0 +1,41 @@
+#pragma once
+// The game's numbers: what a building costs, takes, produces and stores at a
+// level, the town hall cap and the unlock rule. Pure functions over a building
+// definition of data/game.json; the client shows them, the server enforces them.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/json.hpp"
+
+namespace tw {
+
+// Wood, stone and gold as reals; every reader and writer keeps all three keys.
+struct ResourceAmounts {
+    double wood = 0, stone = 0, gold = 0;
+
+    double get(std::string_view resource) const;  // 0 for an unknown name
+    void set(std::string_view resource, double v);
+    Json to_json() const;                          // {"wood":…, "stone":…, "gold":…}
+    static ResourceAmounts from_json(const Json& obj);  // missing keys count 0
+    bool operator==(const ResourceAmounts&) const = default;
+};
+
+inline constexpr const char* RESOURCES[3] = {"wood", "stone", "gold"};
+
+namespace Formulas {
+
+// Rounds to the nearest whole number, halves away from zero.
+double round_half_away(double v);
+
+ResourceAmounts building_cost(const Json& def, int64_t level);
+int64_t build_time_seconds(const Json& def, int64_t level);
+double production_per_hour(const Json& def, int64_t level);
+double production_per_second(const Json& def, int64_t level);
+int64_t storage_capacity(const Json& def, int64_t level);
+int64_t max_allowed_level(const Json& def, std::string_view id, int64_t town_hall_level);
+// `levels`: object building id -> level (0 when absent).
+bool is_unlocked(const Json& def, const Json& levels);
+
+}  // namespace Formulas
+}  // namespace tw
