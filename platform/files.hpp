@@ -1,0 +1,43 @@
+#pragma once
+// Application resources (read-only, shipped with the game) and the per-user
+// data directory (small files, written atomically; failures are ignored by
+// callers and reported only as a false result).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tw::files {
+
+// --- Application resources -------------------------------------------------
+// Paths are relative to the resource root, written with "/" (for example
+// "data/game.json"). The root is, in order: the TW_RESOURCE_DIR environment
+// variable, a "share/tarnwick" folder beside the binary's folder, the source tree.
+void set_resource_root(std::string dir);
+const std::string& resource_root();
+std::string resource_path(std::string_view rel);  // root + "/" + rel
+bool resource_exists(std::string_view rel);
+std::optional<std::string> read_resource(std::string_view rel);
+
+// --- Per-user data directory -------------------------------------------------
+// Chosen once at start-up: --data-dir, else XDG_DATA_HOME/tarnwick (or
+// ~/.local/share/tarnwick); created on first use.
+void set_data_dir(std::string dir);
+const std::string& data_dir();
+std::string user_path(std::string_view name);
+bool user_file_exists(std::string_view name);
+std::optional<std::string> read_user_file(std::string_view name);
+// Writes through a temporary file and a rename, so readers see the old or the
+// new content, never a mix. `secret`: the file is readable by its user only.
+bool write_user_file(std::string_view name, std::string_view content, bool secret = false);
+bool remove_user_file(std::string_view name);
+
+// --- Plain paths ------------------------------------------------------------------
+std::optional<std::string> read_file(const std::string& path);
+bool write_file_atomic(const std::string& path, std::string_view content, bool secret = false);
+bool make_dirs(const std::string& path);
+
+// Leading and trailing white space removed.
+std::string strip(std::string_view text);
+
+}  // namespace tw::files
