@@ -1,0 +1,144 @@
+#pragma once
+// The window (or, headless, an off-screen software surface), its layers and
+// one frame of the loop:
+//   1. SDL events -> InputEvents in logical units, routed top layer first;
+//   2. Loop::step: HTTP poll hooks, due timers, frame callbacks (tweens,
+//      particles, process()), deferred actions;
+//   3. deferred tree changes (queue_free, reparenting);
+//   4. layout of what is dirty; drawing of the layers in order; present;
+//   5. waiting for the next frame (vsync), or blocking on events when nothing
+//      animates and nothing is in flight.
+// The logical canvas is 1080 units wide; its height follows the window's
+// aspect (1920 at 9:16).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/control.hpp"
+#include "platform/geometry.hpp"
+#include "platform/signal.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace tw {
+
+class Canvas;
+class Theme;
+
+struct AppOptions {
+    bool headless = false;    // software renderer on an in-memory surface; no display, no sound device
+    int width = 540;          // window size in pixels (headless: the surface size)
+    int height = 960;
+    std::string title = "Tarnwick";
+    bool vsync = true;
+    bool manual_clock = false;  // tests: the clock moves only by step()
+    // Safe-area insets in logical units, for testing layouts on desktop (-1 = ask the system).
+    float safe_top = -1, safe_bottom = -1;
+    bool audio = true;        // open the audio device (dummy driver in tests)
+};
+
+class App {
+public:
+    static constexpr float LOGICAL_WIDTH = 1080;
+
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The App that is running (nullptr before init / after destruction).
+    static App* current();
+
+    // Opens the window or the headless surface; false with a message on stderr when SDL fails.
+    bool init(const AppOptions& opts);
+
+    // --- Tree ---------------------------------------------------------------
+    // The layer of the given drawing order, created on first use.
+    Layer& layer(int order = 0);
+    // The main layer (order 0), where the shell and screens live.
+    Layer& root() { return layer(0); }
+
+    // --- Geometry -----------------------------------------------------------
+    Vec2 logical_size() const;       // 1080 x (height following the aspect)
+    float scale() const;             // pixels per logical unit
+    float safe_top() const;          // insets in logical units (0 on desktop unless set)
+    float safe_bottom() const;
+    void set_safe_area(float top, float bottom);
+    void set_window_size(int w, int h);  // also for headless (resizes the surface)
+    Signal<> resized;                // after the logical size or the safe area changed
+
+    // --- Running -----------------------------------------------------------
+    // One whole frame (events, loop step, tree changes, layout, draw, present).
+    // dt: the frame time for a manual clock (ignored with a real clock).
+    void frame(double dt = 1.0 / 60);
+    // Runs frames until quit() (windowed: blocks on events while idle).
+    int run();
+    void quit(int code = 0);
+    bool quitting() const { return quitting_; }
+    int exit_code() const { return exit_code_; }
+    // The system back request (Escape, AC Back).
+    Signal<> back_requested;
+    // Asked when the window is to be closed (default: quit()).
+    std::function<void()> on_close_request;
+
+    // --- Input -------------------------------------------------------------
+    // Delivers an event as if it came from SDL (scripts and tests).
+    void inject(const InputEvent& e);
+    Control* focused() const { return focused_; }
+    void set_focus(Control* c);
+    // The control that would receive a pointer press at a window point.
+    Control* hit_test(Vec2 window_pos) const;
+    void start_text_input();
+    void stop_text_input();
+    // Clipboard text (paste into text fields).
+    std::string clipboard_text() const;
+
+    // --- Look --------------------------------------------------------------
+    const Theme& theme() const;
+    void set_theme(std::shared_ptr<Theme> t);
+    Color clear_color{0.553f, 0.698f, 0.353f, 1};  // grass green behind everything
+
+    // --- Output -----------------------------------------------------------
+    // Writes the last drawn frame as PNG; false when it cannot.
+    bool save_screenshot(const std::string& path);
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool headless() const { return headless_; }
+    // Frame statistics for benchmarks.
+    size_t last_triangle_count() const { return last_triangles_; }
+
+    // Internal: used by controls.
+    void layout_pass();
+    void draw_pass();
+    void control_removed(Control* c);
+
+private:
+    void dispatch(const InputEvent& e);
+    void pump_events();
+    void draw_node(Node* n, Canvas& canvas, const Transform2D& parent, Color mod);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    std::unique_ptr<Canvas> canvas_;
+    std::vector<std::unique_ptr<Layer>> layers_;
+    std::shared_ptr<Theme> theme_;
+    AppOptions opts_;
+    bool headless_ = false;
+    bool quitting_ = false;
+    int exit_code_ = 0;
+    Control* focused_ = nullptr;
+    float safe_top_ = 0, safe_bottom_ = 0;
+    bool safe_override_ = false;
+    size_t last_triangles_ = 0;
+    struct Capture;
+    std::vector<std::pair<int, Control*>> captures_;  // pointer source -> capturing control
+    Control* hovered_ = nullptr;
+    Connection idle_conn_;
+    bool subsystems_ = false;
+};
+
+}  // namespace tw

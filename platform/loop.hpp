@@ -1,0 +1,111 @@
+#pragma once
+// The one event loop's clock and scheduler: timers, per-frame callbacks and
+// deferred actions. The application window (App) drives it once per frame;
+// tests drive it by hand with step(dt) on a manual clock. Services outside the
+// scene tree (GameState, Net) use it too.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/lifetime.hpp"
+#include "platform/signal.hpp"
+
+namespace tw {
+
+class Timer;
+
+class Loop {
+public:
+    // The loop of this process; created on first use with a real clock.
+    static Loop& get();
+
+    // --- Clock -------------------------------------------------------------
+    // Monotonic seconds since the loop started; with a manual clock only step() moves it.
+    double now() const { return now_; }
+    // Unix time in milliseconds (real clock), or the manual wall clock in tests.
+    int64_t unix_ms() const;
+    // Switches to a manual clock: now() and unix_ms() move only by step().
+    void use_manual_clock(int64_t unix_ms_at_start = 1'800'000'000'000);
+    bool manual_clock() const { return manual_; }
+    // Manual clock only: moves wall time without running anything (clock jumps).
+    void set_unix_ms(int64_t ms);
+
+    // --- One frame ----------------------------------------------------------
+    // Advances the clock by dt (manual) or to the real time (real clock; dt is
+    // then the measured frame time), polls the hooks (HTTP), fires due timers in
+    // order of due time, runs frame callbacks with dt, then runs the deferred
+    // actions. Returns the dt used.
+    double step(double dt = 0);
+    // Advances a manual clock by `seconds` in steps of at most `frame` seconds.
+    void advance(double seconds, double frame = 1.0 / 60);
+
+    // --- Scheduling ---------------------------------------------------------
+    // One-shot and repeating callbacks that live as long as `owner`.
+    void after(double seconds, const Lifetime& owner, std::function<void()> fn);
+    // A callback every frame with the frame's duration, while `owner` lives;
+    // the returned Connection may end it earlier.
+    Connection on_frame(const Lifetime& owner, std::function<void(double)> fn);
+    [[nodiscard]] Connection on_frame(std::function<void(double)> fn);
+    // Runs fn at the end of the current frame (after callbacks and timers).
+    void defer(std::function<void()> fn);
+    // Hooks polled at the start of every step (the HTTP client registers one).
+    // The hook returns true while it has work in flight (the loop then does not
+    // block waiting for events).
+    Connection add_poll_hook(std::function<bool()> fn);
+    bool has_work_in_flight() const;
+    // Whether anything asked to be stepped every frame (frame callbacks, timers due soon).
+    bool wants_frames() const;
+    // Seconds until the next timer is due (a large number when none).
+    double seconds_to_next_timer() const;
+
+    // Called by the platform's idle wait to let an external waiter (curl) sleep.
+    std::function<void(double max_seconds)> idle_wait;
+
+private:
+    friend class Timer;
+    void register_timer(Timer* t);
+    void unregister_timer(Timer* t);
+
+    struct Impl;  // timers, frame callbacks, deferred actions, hooks
+    std::unique_ptr<Impl> impl_;
+    double now_ = 0;
+    bool manual_ = false;
+
+public:
+    Loop();
+    ~Loop();
+};
+
+// A repeating or one-shot timer, owned by value by the object it serves (so it
+// dies with it). `timeout` is emitted on the loop's clock.
+class Timer {
+public:
+    explicit Timer(double interval = 1.0, bool repeat = true) : interval_(interval), repeat_(repeat) {}
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void set_interval(double s) { interval_ = s; }
+    double interval() const { return interval_; }
+    void set_repeat(bool r) { repeat_ = r; }
+    // (Re)starts: the next expiry is one interval from now.
+    void start();
+    void start(double interval) { interval_ = interval; start(); }
+    void stop();
+    bool running() const { return running_; }
+    double time_left() const;
+
+    Signal<> timeout;
+
+private:
+    friend class Loop;
+    double interval_;
+    bool repeat_;
+    bool running_ = false;
+    double due_ = 0;
+    uint64_t seq_ = 0;
+};
+
+}  // namespace tw

@@ -1,0 +1,141 @@
+#pragma once
+// The retained scene tree. A node owns its children; removal and destruction
+// requested during callbacks are deferred to one fixed point of the frame
+// (queue_free), so a panel may close itself from its own button's handler.
+// Everything a node owns (signal slots connected with its lifetime, tweens,
+// timers, request continuations) goes quiet when it dies.
+//
+// Transform of a node, applied to its drawing and its children:
+//   parent * translate(position) * translate(pivot) * rotate(rotation)
+//          * skew(skew) * scale(scale) * translate(-pivot)
+// Opacity and modulate multiply down the tree; self_modulate tints only the
+// node's own drawing.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/color.hpp"
+#include "platform/geometry.hpp"
+#include "platform/lifetime.hpp"
+#include "platform/signal.hpp"
+
+namespace tw {
+
+class Canvas;
+class App;
+class Control;
+
+class Node {
+public:
+    Node();
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // --- Tree -------------------------------------------------------------
+    Node* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+    // Adds a child at the end (drawn last, on top) and gives it back.
+    Node* add_child(std::unique_ptr<Node> child);
+    template <class T, class... A>
+    T* add(A&&... args) {
+        return static_cast<T*>(add_child(std::make_unique<T>(std::forward<A>(args)...)));
+    }
+    // Takes a child out of this node at once (not destroyed; ownership returns to the caller).
+    std::unique_ptr<Node> take_child(Node* child);
+    // Moves this node under another parent at the frame's fixed point.
+    void reparent_deferred(Node* new_parent);
+    // Destroys the node (and its subtree) at the frame's fixed point; until
+    // then it is hidden from input. Safe to call more than once.
+    void queue_free();
+    bool is_queued_for_free() const { return queued_free_; }
+    // Destroys all children at once (use queue_free from within their callbacks).
+    void clear_children();
+    void move_child(Node* child, size_t index);
+    void raise();  // to the end of the parent's children (drawn on top)
+
+    Node* find(std::string_view name) const;  // depth-first search of descendants by name
+    template <class T>
+    T* find_as(std::string_view n) const { return dynamic_cast<T*>(find(n)); }
+    bool is_ancestor_of(const Node* other) const;
+
+    // Whether the node hangs under the running App's root.
+    bool is_inside_tree() const;
+    Signal<> tree_entered;  // emitted when the node (or an ancestor) joins the App's tree
+    Signal<> tree_exiting;  // emitted before the node leaves the tree or is destroyed
+
+    // --- Groups -------------------------------------------------------------
+    void add_to_group(const std::string& group);
+    void remove_from_group(const std::string& group);
+    bool in_group(const std::string& group) const;
+    static Node* first_in_group(const std::string& group);
+    static std::vector<Node*> nodes_in_group(const std::string& group);
+
+    // --- Properties ---------------------------------------------------------
+    std::string name;
+    Vec2 position;
+    Vec2 scale{1, 1};
+    float rotation = 0;  // radians
+    float skew = 0;      // radians, horizontal shear
+    Vec2 pivot;          // local point that scale/rotation/skew are about
+    float opacity = 1;   // multiplies down the tree
+    Color modulate = WHITE;       // multiplies down the tree
+    Color self_modulate = WHITE;  // this node's own drawing only
+    int z_index = 0;              // drawing order among siblings (stable for equal values)
+
+    bool visible() const { return visible_; }
+    void set_visible(bool v);
+    void show() { set_visible(true); }
+    void hide() { set_visible(false); }
+    bool is_visible_in_tree() const;
+    Signal<bool> visibility_changed;  // own flag changed (argument: new value)
+
+    Transform2D local_transform() const;
+    Transform2D global_transform() const;  // up to the window (logical units)
+    Vec2 to_global(Vec2 local) const { return global_transform().apply(local); }
+    Vec2 to_local(Vec2 global) const { return global_transform().inverse().apply(global); }
+
+    // --- Per frame ----------------------------------------------------------
+    // When enabled, process(dt) runs every frame while the node is inside the tree.
+    void set_process(bool on);
+    bool processing() const { return processing_; }
+    virtual void process(double /*dt*/) {}
+
+    // --- Drawing ------------------------------------------------------------
+    // Draws the node's own look in its local coordinates (the canvas already
+    // carries the transform, opacity and modulate).
+    virtual void draw(Canvas& /*canvas*/) {}
+    // Asks for a redraw of the window (the App redraws every frame anyway while
+    // anything animates; this wakes an idle loop).
+    void queue_redraw();
+
+    // Guards callbacks owned by this node.
+    const Lifetime& lifetime() const { return lifetime_; }
+
+    // Internal: used by the App for tree notifications.
+    virtual void on_enter_tree() {}
+    virtual void on_exit_tree() {}
+
+protected:
+    virtual void child_added(Node*) {}
+    virtual void child_removed(Node*) {}
+
+private:
+    friend class App;
+    void propagate_enter();
+    void propagate_exit();
+
+    Node* parent_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::string> groups_;
+    bool visible_ = true;
+    bool queued_free_ = false;
+    bool processing_ = false;
+    bool inside_ = false;
+    Lifetime lifetime_;
+    Connection process_conn_;
+};
+
+}  // namespace tw
