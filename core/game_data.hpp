@@ -24,6 +24,8 @@ public:
     Json troops() const;                    // "troops" or {}
     Json building(std::string_view id) const;  // a definition or {}
     Json troop(std::string_view id) const;     // a definition or {}
+    // Any top-level section ("alliance", "world", "march", …) or {}.
+    Json section(std::string_view key) const;
     ResourceAmounts starting_resources() const;
     int64_t base_storage() const;
 
