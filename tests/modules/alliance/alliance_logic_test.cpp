@@ -1,0 +1,122 @@
+#include "modules/alliance/alliance_logic.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tw {
+namespace {
+
+using namespace AllianceLogic;
+
+Json J(const char* text) { return *json::decode(text); }
+
+std::vector<std::string> ids(const std::vector<ChatMessage>& list) {
+    std::vector<std::string> out;
+    for (const auto& m : list) out.push_back(m.id);
+    return out;
+}
+
+TEST(AllianceChat, MergeReplacesByIdDropsIdlessAndOrdersByTime) {
+    Json held = J(R"([{"id": "a", "ts": 100, "text": "hi"}, {"id": "b", "ts": 200, "text": "yo"}])");
+    Json page = J(R"json([{"id": "b", "ts": 200, "text": "yo (edited)"},
+                      {"id": "c", "ts": 150, "text": "first"}, {"id": "c", "ts": 150, "text": "second"},
+                      {"ts": 999, "text": "no id"}, 7, "text"])json");
+    auto merged = merge_chat(held, page);
+    EXPECT_EQ(ids(merged), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(merged[2].text, "yo (edited)");
+    EXPECT_EQ(merged[1].text, "second");  // the later of two equal ids in one page wins
+    // Merging onto the normalised list gives the same result.
+    EXPECT_EQ(merge_chat(merge_chat(held, Json::array()), page), merged);
+}
+
+TEST(AllianceChat, EqualTimesAreOrderedByIdCodePoints) {
+    auto merged = merge_chat(J(R"([{"id": "b", "ts": 5}, {"id": "é", "ts": 5}, {"id": "a", "ts": 5},
+                                    {"id": "Z", "ts": 5}, {"id": "z", "ts": 4}])"),
+                             Json::array());
+    EXPECT_EQ(ids(merged), (std::vector<std::string>{"z", "Z", "a", "b", "é"}));
+}
+
+TEST(AllianceChat, NormalisesFieldsToText) {
+    struct Case { const char* in; ChatMessage out; };
+    for (const auto& c : {
+             Case{R"({"id": 42, "ts": 1.9, "playerId": 7, "name": "Bo", "text": true})",
+                  {"42", 1, "7", "Bo", "true"}},
+             Case{R"({"id": "x", "playerName": "Ann", "name": "Bo"})", {"x", 0, "", "Ann", ""}},
+             Case{R"({"id": "y", "playerName": null, "ts": "5"})", {"y", 0, "", "?", ""}},
+         }) {
+        auto merged = merge_chat(Json::array({J(c.in)}), Json::array());
+        ASSERT_EQ(merged.size(), 1u) << c.in;
+        EXPECT_EQ(merged[0], c.out) << c.in;
+    }
+    for (const char* dropped : {R"({"id": null, "ts": 1})", R"({"id": "", "ts": 1})", R"({"ts": 1})"}) {
+        EXPECT_TRUE(merge_chat(Json::array({J(dropped)}), Json::array()).empty()) << dropped;
+    }
+}
+
+TEST(AllianceChat, CursorIsTheNewestTime) {
+    EXPECT_EQ(after_cursor(J(R"([{"ts": 100}, {"ts": 350}, {"ts": 200}])")), 350);
+    EXPECT_EQ(after_cursor(Json::array()), 0);
+    EXPECT_EQ(after_cursor(J(R"([{"ts": -50}, 9, {"id": "a"}])")), 0);
+    auto held = merge_chat(J(R"([{"id": "a", "ts": 100}, {"id": "b", "ts": 200}])"), Json::array());
+    EXPECT_EQ(after_cursor(held), 200);
+    EXPECT_EQ(after_cursor(merge_chat(held, J(R"([{"id": "c", "ts": 300}])"))), 300);
+}
+
+TEST(AllianceHelp, EligibilityRulesInOrder) {
+    struct Case { const char* request; const char* my_id; const char* my_name; bool ok; };
+    for (auto c : {
+             Case{R"({"playerId": "me", "helpsReceived": 0, "helpsMax": 5})", "me", "", false},
+             Case{R"({"playerId": "you", "helpsReceived": 2, "helpsMax": 5})", "me", "", true},
+             Case{R"({"playerId": "you", "helpsReceived": 5, "helpsMax": 5})", "me", "", false},
+             Case{R"({"playerId": "you", "helpsReceived": 1, "helpsMax": 5, "helpedByMe": true})", "me", "", false},
+             Case{R"({"playerId": "you", "helpsReceived": 1, "helpsMax": 5, "helpedByMe": false})", "me", "", true},
+             Case{R"({"playerName": "Me"})", "", "Me", false},
+             Case{R"({"playerName": "Me"})", "me", "Me", false},
+             Case{R"({"playerId": "you", "playerName": "Me"})", "me", "Me", true},  // the id decides
+             Case{R"({"playerId": "", "playerName": "Me"})", "", "", true},
+             Case{R"({"playerId": "me"})", "", "", true},  // no own id known
+             Case{R"({"playerId": "you", "helpsReceived": 99, "helpsMax": 0})", "me", "", true},
+             Case{R"({"playerId": "you", "helpsReceived": 99})", "me", "", true},
+             Case{R"([1])", "me", "", false},
+         }) {
+        EXPECT_EQ(can_help(J(c.request), c.my_id, c.my_name), c.ok) << c.request << " as " << c.my_id;
+    }
+}
+
+TEST(AllianceHelp, HelpableKeepsOrder) {
+    Json requests = J(R"([{"id": 1, "playerId": "me", "helpsMax": 5},
+                          {"id": 2, "playerId": "you", "helpsReceived": 2, "helpsMax": 5},
+                          {"id": 3, "playerId": "you", "helpsReceived": 5, "helpsMax": 5},
+                          {"id": 4, "playerName": "Me"}])");
+    EXPECT_EQ(helpable(requests, "me", "Me"), Json::array({requests[1]}));
+    Json two = J(R"([{"id": 5, "helpedByMe": true}, {"id": 6}, {"id": 7}])");
+    EXPECT_EQ(helpable(two, "me", "Me"), Json::array({two[1], two[2]}));
+    EXPECT_EQ(helpable(Json::object(), "me"), Json::array());
+}
+
+TEST(AllianceChat, SanitizeTrimsAndCutsCodePoints) {
+    std::string letters(250, 'x');
+    EXPECT_EQ(sanitize_message("  " + letters + "  "), std::string(200, 'x'));
+    EXPECT_EQ(sanitize_message("   "), "");
+    EXPECT_EQ(sanitize_message("\t\n hello world \r\x01"), "hello world");
+    // A cut right after a space keeps the space.
+    std::string spaced = std::string(199, 'a') + " bcd";
+    EXPECT_EQ(sanitize_message(spaced), std::string(199, 'a') + " ");
+
+    // 250 two-byte and four-byte characters: 200 characters are kept, never half of one.
+    std::string accents;
+    for (int i = 0; i < 250; ++i) accents += "ă";
+    std::string kept = sanitize_message(accents);
+    EXPECT_EQ(kept.size(), 400u);
+    EXPECT_EQ(kept.substr(0, 2), "ă");
+    std::string castles;
+    for (int i = 0; i < 201; ++i) castles += "🏰";
+    EXPECT_EQ(sanitize_message(castles).size(), 800u);
+    EXPECT_EQ(sanitize_message(" ăîș "), "ăîș");
+    // Exactly 200 characters stay whole.
+    std::string mixed;
+    for (int i = 0; i < 100; ++i) mixed += "aț";
+    EXPECT_EQ(sanitize_message(mixed), mixed);
+}
+
+}  // namespace
+}  // namespace tw
