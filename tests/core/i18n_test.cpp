@@ -281,6 +281,16 @@ TEST(I18nTables, BothParseAndHoldTheSameKeysWithTextValues) {
     }
 }
 
+// Sorted by key, two-space indented: a new key lands in one obvious place and
+// the two tables stay easy to compare line by line.
+TEST(I18nTables, FilesAreSortedAndIndented) {
+    for (const char* code : {"en", "ro"}) {
+        std::string text =
+            slurp(fs::path(TW_SOURCE_DIR) / "assets/i18n" / (std::string(code) + ".json"));
+        EXPECT_EQ(text, shipped(code).dump(2) + "\n") << code;
+    }
+}
+
 TEST(I18nTables, EachTextHoldsThePlaceholdersItsKeyNeeds) {
     const auto& expected = expected_placeholders();
     for (const char* code : {"en", "ro"}) {
