@@ -1,0 +1,221 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace tw::files {
+namespace {
+
+std::string g_resource_root;
+bool g_resource_root_set = false;
+std::string g_data_dir;
+bool g_data_dir_set = false;
+
+bool is_dir(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string parent_of(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string executable_dir() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    return parent_of(std::string(buf, static_cast<size_t>(n)));
+}
+
+std::string find_resource_root() {
+    if (const char* env = std::getenv("TW_RESOURCE_DIR"); env && *env) return env;
+    // An installed game keeps its resources in <prefix>/share/tarnwick beside
+    // <prefix>/bin; a build run from the tree finds them in the sources.
+    std::string exe = executable_dir();
+    if (!exe.empty()) {
+        std::string installed = parent_of(exe) + "/share/tarnwick";
+        if (is_dir(installed)) return installed;
+    }
+    return TW_SOURCE_DIR;
+}
+
+std::string home_dir() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return ".";
+}
+
+std::string default_data_dir() {
+    // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        return std::string(xdg) + "/tarnwick";
+    }
+    return home_dir() + "/.local/share/tarnwick";
+}
+
+bool write_all(int fd, std::string_view content) {
+    const char* p = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A name no other writer in this or another process picks at the same time.
+std::string temp_name_for(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+}  // namespace
+
+// --- Application resources -------------------------------------------------
+
+void set_resource_root(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    g_resource_root = std::move(dir);
+    g_resource_root_set = true;
+}
+
+const std::string& resource_root() {
+    if (!g_resource_root_set) set_resource_root(find_resource_root());
+    return g_resource_root;
+}
+
+std::string resource_path(std::string_view rel) { return resource_root() + "/" + std::string(rel); }
+
+bool resource_exists(std::string_view rel) {
+    struct stat st {};
+    return ::stat(resource_path(rel).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> read_resource(std::string_view rel) { return read_file(resource_path(rel)); }
+
+// --- Per-user data directory -------------------------------------------------
+
+void set_data_dir(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    g_data_dir = std::move(dir);
+    g_data_dir_set = true;
+}
+
+const std::string& data_dir() {
+    if (!g_data_dir_set) set_data_dir(default_data_dir());
+    return g_data_dir;
+}
+
+std::string user_path(std::string_view name) { return data_dir() + "/" + std::string(name); }
+
+bool user_file_exists(std::string_view name) {
+    struct stat st {};
+    return ::stat(user_path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> read_user_file(std::string_view name) { return read_file(user_path(name)); }
+
+bool write_user_file(std::string_view name, std::string_view content, bool secret) {
+    if (!make_dirs(data_dir())) return false;
+    return write_file_atomic(user_path(name), content, secret);
+}
+
+bool remove_user_file(std::string_view name) {
+    return ::unlink(user_path(name).c_str()) == 0 || errno == ENOENT;
+}
+
+// --- Plain paths ------------------------------------------------------------------
+
+std::optional<std::string> read_file(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool write_file_atomic(const std::string& path, std::string_view content, bool secret) {
+    // The temporary file lives in the target's folder so that the rename stays
+    // on one file system and is atomic. A secret is created with its final
+    // mode: it is never readable by others, not even for a moment.
+    const mode_t mode = secret ? 0600 : 0644;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        tmp = temp_name_for(path);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = write_all(fd, content);
+    // umask may have narrowed a plain file's mode; a secret's 0600 only ever
+    // gets narrower, but make sure of it in case the umask was unusual.
+    if (ok && secret) ok = ::fchmod(fd, 0600) == 0;
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a failure here leaves a correct file.
+    int dir = ::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool make_dirs(const std::string& path) {
+    if (path.empty()) return false;
+    if (is_dir(path)) return true;
+    std::string parent = parent_of(path);
+    if (parent != path && !make_dirs(parent)) return false;
+    // User data (the login among it) is nobody else's business.
+    if (::mkdir(path.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && is_dir(path);
+}
+
+std::string strip(std::string_view text) {
+    constexpr std::string_view ws = " \t\n\r\f\v";
+    auto first = text.find_first_not_of(ws);
+    if (first == std::string_view::npos) return "";
+    auto last = text.find_last_not_of(ws);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace tw::files
