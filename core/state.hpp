@@ -1,0 +1,109 @@
+#pragma once
+// GameState: the player's state as the server last sent it. The whole state
+// document is fetched every five seconds once polling has started, kept whole
+// (replaced, never merged) and announced; four times a second the resource
+// balances are extrapolated from the stored amounts, the production rates and
+// the elapsed server time, so that displays count up between fetches. Screens
+// read the document only through these accessors and never change it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/formulas.hpp"
+#include "platform/json.hpp"
+#include "platform/lifetime.hpp"
+#include "platform/loop.hpp"
+#include "platform/signal.hpp"
+
+namespace tw {
+
+class Net;
+
+class GameState {
+public:
+    static constexpr double POLL_SECONDS = 5.0;
+    static constexpr double TICK_SECONDS = 0.25;
+
+    explicit GameState(Net& net);
+    ~GameState();
+    GameState(const GameState&) = delete;
+    GameState& operator=(const GameState&) = delete;
+
+    // The application's instance, set by the application at start-up.
+    static void set_instance(GameState* s);
+    static GameState& instance();
+    static bool has_instance();
+
+    // --- Notifications ------------------------------------------------------
+    Signal<const Json&> state_changed;                 // a document was just applied
+    Signal<const ResourceAmounts&> resources_ticked;   // live balances, every 0.25 s
+    Signal<const std::string&> refresh_failed;         // a refresh ended without a document
+
+    // --- Operations ---------------------------------------------------------
+    // Starts the poll (first refresh 5 s later) and the tick, unless already polling.
+    void start_polling();
+    void stop_polling();
+    bool polling() const { return poll_timer_.running(); }
+    // Fetches and applies the document; `done` (optional) gets whether a new
+    // document was applied. With a refresh already under way, `done` gets
+    // has_state at once and nothing more is sent.
+    void refresh(std::function<void(bool)> done = {});
+    bool refresh_in_progress() const { return refreshing_; }
+    // The current server time: the local clock plus the offset.
+    int64_t now_ms() const;
+
+    // Applies a document as if it had just been fetched (tests and tools).
+    void apply(const Json& doc);
+
+    // --- Readable fields -----------------------------------------------------
+    const Json& state() const { return state_; }
+    bool has_state() const { return has_state_; }
+    int64_t server_time_offset_ms() const { return offset_ms_; }
+
+    // --- Accessors ---------------------------------------------------------
+    Json player() const;
+    Json city() const;
+    std::string player_name() const;
+    std::string alliance_id() const;
+    std::string alliance_tag() const;
+    bool in_alliance() const { return !alliance_id().empty(); }
+    int64_t shield_until() const;
+    int64_t tutorial_step() const;
+    int64_t unread_reports() const;
+    Json buildings() const;
+    Json building_map() const;
+    Json building_entry(std::string_view type) const;
+    int64_t building_level(std::string_view type) const;
+    Json building_level_map() const;
+    int64_t town_hall_level() const { return building_level("townHall"); }
+    ResourceAmounts production() const;
+    double capacity() const;
+    Json troops() const;
+    Json training_queue() const;
+    Json marches() const;
+    Json current_construction() const;
+    bool is_building(std::string_view type) const;
+    ResourceAmounts stored_resources() const;
+    int64_t resources_at_ms() const;
+    ResourceAmounts live_resources() const;
+    bool can_afford(const Json& cost) const;
+    bool can_afford(const ResourceAmounts& cost) const { return can_afford(cost.to_json()); }
+    Json missing_resources(const Json& cost) const;
+
+private:
+    void tick();
+
+    Net& net_;
+    Json state_ = Json::object();
+    bool has_state_ = false;
+    int64_t offset_ms_ = 0;
+    bool refreshing_ = false;
+    Timer poll_timer_{POLL_SECONDS, true};
+    Timer tick_timer_{TICK_SECONDS, true};
+    Connections conns_;
+    Lifetime lifetime_;
+};
+
+}  // namespace tw
