@@ -12,15 +12,30 @@ std::string text_field(const Json& obj, std::string_view key, std::string_view d
     return f ? json::text_of(*f) : std::string(def);
 }
 
-// Keyed by id: a later put replaces the message whole.
+// Messages in arrival order with an index by id: a later put replaces the
+// message whole. The index keys view the ids held in `list_`, which never
+// reallocates because it is reserved for every message that may come.
 class ChatMerge {
 public:
-    explicit ChatMerge(size_t expected) { by_id_.reserve(expected); }
+    explicit ChatMerge(size_t expected) : capacity_(expected) {
+        list_.reserve(expected);
+        index_.reserve(expected);
+    }
 
     void put(ChatMessage m) {
-        if (m.id.empty()) return;
-        auto key = m.id;
-        by_id_.insert_or_assign(std::move(key), std::move(m));
+        if (m.id.empty() || list_.size() >= capacity_) return;
+        auto found = index_.find(m.id);
+        if (found != index_.end()) {
+            // Everything but the id, which is equal and viewed by the key.
+            ChatMessage& held = list_[found->second];
+            held.ts = m.ts;
+            held.playerId = std::move(m.playerId);
+            held.playerName = std::move(m.playerName);
+            held.text = std::move(m.text);
+            return;
+        }
+        list_.push_back(std::move(m));
+        index_.emplace(list_.back().id, list_.size() - 1);
     }
 
     void put_all(const Json& list) {
@@ -31,20 +46,20 @@ public:
     }
 
     std::vector<ChatMessage> sorted() && {
-        std::vector<ChatMessage> out;
-        out.reserve(by_id_.size());
-        for (auto& [id, m] : by_id_) out.push_back(std::move(m));
+        index_.clear();
         // Ids are unique, so (ts, id) is a total order. std::string compares
         // bytes as unsigned, which for UTF-8 is the order of code points.
-        std::sort(out.begin(), out.end(), [](const ChatMessage& a, const ChatMessage& b) {
+        std::sort(list_.begin(), list_.end(), [](const ChatMessage& a, const ChatMessage& b) {
             if (a.ts != b.ts) return a.ts < b.ts;
             return a.id < b.id;
         });
-        return out;
+        return std::move(list_);
     }
 
 private:
-    std::unordered_map<std::string, ChatMessage> by_id_;
+    size_t capacity_;
+    std::vector<ChatMessage> list_;
+    std::unordered_map<std::string_view, size_t> index_;
 };
 
 size_t size_of(const Json& list) { return list.is_array() ? list.size() : 0; }

@@ -11,7 +11,8 @@ std::string compact(double v) {
     // Adding 0.0 turns a rounded -0 into 0 so that -0.4 prints as "0".
     double n = std::round(v) + 0.0;
     double a = std::fabs(n);
-    char buf[64];
+    // Room for the largest double printed in full.
+    char buf[400];
     if (a >= 1000000.0) std::snprintf(buf, sizeof buf, "%.1fM", n / 1000000.0);
     else if (a >= 10000.0) std::snprintf(buf, sizeof buf, "%.0fk", n / 1000.0);
     else if (a >= 1000.0) std::snprintf(buf, sizeof buf, "%.1fk", n / 1000.0);

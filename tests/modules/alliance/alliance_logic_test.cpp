@@ -28,6 +28,20 @@ TEST(AllianceChat, MergeReplacesByIdDropsIdlessAndOrdersByTime) {
     EXPECT_EQ(merge_chat(merge_chat(held, Json::array()), page), merged);
 }
 
+TEST(AllianceChat, LongIdsReplacedManyTimes) {
+    const std::string a(40, 'a'), b(40, 'b');
+    Json page = Json::array();
+    for (int i = 0; i < 5; ++i) {
+        page.push_back({{"id", b}, {"ts", 10}, {"text", "b" + std::to_string(i)}});
+        page.push_back({{"id", a}, {"ts", 10}, {"text", std::string(30, 'x') + std::to_string(i)}});
+    }
+    auto merged = merge_chat(page, page);
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_EQ(merged[0].id, a);
+    EXPECT_EQ(merged[0].text, std::string(30, 'x') + "4");
+    EXPECT_EQ(merged[1].text, "b4");
+}
+
 TEST(AllianceChat, EqualTimesAreOrderedByIdCodePoints) {
     auto merged = merge_chat(J(R"([{"id": "b", "ts": 5}, {"id": "é", "ts": 5}, {"id": "a", "ts": 5},
                                     {"id": "Z", "ts": 5}, {"id": "z", "ts": 4}])"),
