@@ -31,6 +31,9 @@ bool depth_ok(std::string_view text) {
 }  // namespace
 
 std::optional<Json> decode(std::string_view text) {
+    // A raw NUL is never valid JSON (not even inside a string), but the
+    // parser takes it for the end of the input and accepts "123\0" as 123.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     if (!depth_ok(text)) return std::nullopt;
     Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (v.is_discarded()) return std::nullopt;
