@@ -55,14 +55,6 @@ std::string home_dir() {
     return ".";
 }
 
-std::string default_data_dir() {
-    // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        return std::string(xdg) + "/tarnwick";
-    }
-    return home_dir() + "/.local/share/tarnwick";
-}
-
 bool write_all(int fd, std::string_view content) {
     const char* p = content.data();
     size_t left = content.size();
@@ -109,6 +101,14 @@ bool resource_exists(std::string_view rel) {
 std::optional<std::string> read_resource(std::string_view rel) { return read_file(resource_path(rel)); }
 
 // --- Per-user data directory -------------------------------------------------
+
+std::string default_data_dir() {
+    // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        return std::string(xdg) + "/tarnwick";
+    }
+    return home_dir() + "/.local/share/tarnwick";
+}
 
 void set_data_dir(std::string dir) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

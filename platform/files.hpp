@@ -24,6 +24,8 @@ std::optional<std::string> read_resource(std::string_view rel);
 // ~/.local/share/tarnwick); created on first use.
 void set_data_dir(std::string dir);
 const std::string& data_dir();
+// Where data_dir() points when nothing was set, from the environment now.
+std::string default_data_dir();
 std::string user_path(std::string_view name);
 bool user_file_exists(std::string_view name);
 std::optional<std::string> read_user_file(std::string_view name);

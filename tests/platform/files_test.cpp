@@ -1,0 +1,157 @@
+#include "platform/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tw-files-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        saved_data_dir = files::data_dir();
+        saved_resource_root = files::resource_root();
+    }
+    void TearDown() override {
+        files::set_data_dir(saved_data_dir);
+        files::set_resource_root(saved_resource_root);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    static unsigned mode_of(const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+    }
+    std::vector<std::string> names_in(const std::string& d) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(d)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string dir, saved_data_dir, saved_resource_root;
+};
+
+TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
+    ASSERT_TRUE(files::write_file_atomic(path("a.json"), "first version, longer"));
+    ASSERT_TRUE(files::write_file_atomic(path("a.json"), "second"));
+    EXPECT_EQ(files::read_file(path("a.json")), "second");
+    std::string binary("x\0y\xff", 4);
+    ASSERT_TRUE(files::write_file_atomic(path("b.bin"), binary));
+    EXPECT_EQ(files::read_file(path("b.bin")), binary);
+    ASSERT_TRUE(files::write_file_atomic(path("empty"), ""));
+    EXPECT_EQ(files::read_file(path("empty")), "");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.json", "b.bin", "empty"}));
+}
+
+TEST_F(FilesTest, SecretFilesAreReadableByTheirUserOnly) {
+    mode_t old = ::umask(0);  // the most permissive umask must not widen a secret
+    EXPECT_TRUE(files::write_file_atomic(path("plain"), "p"));
+    EXPECT_TRUE(files::write_file_atomic(path("secret"), "s", /*secret=*/true));
+    // A secret written over a file that others could read takes its own mode.
+    EXPECT_TRUE(files::write_file_atomic(path("plain"), "now secret", /*secret=*/true));
+    ::umask(old);
+    EXPECT_EQ(mode_of(path("secret")), 0600u);
+    EXPECT_EQ(mode_of(path("plain")), 0600u);
+    EXPECT_EQ(files::read_file(path("plain")), "now secret");
+}
+
+TEST_F(FilesTest, FailedWritesReturnFalseAndLeaveNoTrace) {
+    ASSERT_TRUE(files::write_file_atomic(path("regular"), "r"));
+    fs::create_directory(path("a_dir"));
+    const std::string targets[] = {
+        path("missing/parent/file"),  // no such folder
+        path("regular/file"),         // a file where a folder should be
+        path("a_dir"),                // a folder where the file should be
+    };
+    for (const auto& t : targets) EXPECT_FALSE(files::write_file_atomic(t, "x")) << t;
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a_dir", "regular"}));
+    EXPECT_TRUE(names_in(path("a_dir")).empty());
+    EXPECT_EQ(files::read_file(path("regular")), "r");
+
+    if (::geteuid() != 0) {  // root writes anywhere
+        fs::create_directory(path("locked"));
+        ::chmod(path("locked").c_str(), 0500);
+        EXPECT_FALSE(files::write_file_atomic(path("locked/f"), "x", true));
+        ::chmod(path("locked").c_str(), 0700);
+    }
+}
+
+TEST_F(FilesTest, ReadingWhatIsNotARegularFileGivesNothing) {
+    EXPECT_FALSE(files::read_file(path("nope")).has_value());
+    EXPECT_FALSE(files::read_file(dir).has_value());
+    EXPECT_FALSE(files::read_file("").has_value());
+}
+
+TEST_F(FilesTest, UserFilesLiveInTheDataDirMadeOnFirstWrite) {
+    const std::string data = path("deep/data");
+    files::set_data_dir(data + "/");
+    EXPECT_EQ(files::data_dir(), data);
+    EXPECT_FALSE(files::user_file_exists("lang.txt"));
+    EXPECT_FALSE(files::read_user_file("lang.txt").has_value());
+
+    ASSERT_TRUE(files::write_user_file("lang.txt", "ro"));
+    EXPECT_EQ(mode_of(data), 0700u);
+    EXPECT_EQ(files::user_path("lang.txt"), data + "/lang.txt");
+    EXPECT_TRUE(files::user_file_exists("lang.txt"));
+    EXPECT_EQ(files::read_user_file("lang.txt"), "ro");
+
+    EXPECT_TRUE(files::remove_user_file("lang.txt"));
+    EXPECT_TRUE(files::remove_user_file("lang.txt"));  // already gone counts as removed
+    EXPECT_FALSE(files::user_file_exists("lang.txt"));
+}
+
+TEST_F(FilesTest, DefaultDataDirFollowsXdgThenHome) {
+    const char* old_xdg = std::getenv("XDG_DATA_HOME");
+    const char* old_home = std::getenv("HOME");
+    std::string saved_xdg = old_xdg ? old_xdg : "", saved_home = old_home ? old_home : "";
+
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    EXPECT_EQ(files::default_data_dir(), "/xdg/data/tarnwick");
+    ::setenv("XDG_DATA_HOME", "relative/path", 1);  // invalid by the XDG rules: ignored
+    EXPECT_EQ(files::default_data_dir(), "/home/someone/.local/share/tarnwick");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(files::default_data_dir(), "/home/someone/.local/share/tarnwick");
+
+    old_xdg ? ::setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    old_home ? ::setenv("HOME", saved_home.c_str(), 1) : ::unsetenv("HOME");
+}
+
+TEST_F(FilesTest, ResourcesAreRegularFilesUnderTheRoot) {
+    ASSERT_TRUE(files::write_file_atomic(path("game.json"), "{}"));
+    fs::create_directory(path("data"));
+    files::set_resource_root(dir + "/");
+    EXPECT_EQ(files::resource_root(), dir);
+    EXPECT_EQ(files::resource_path("game.json"), dir + "/game.json");
+    EXPECT_TRUE(files::resource_exists("game.json"));
+    EXPECT_FALSE(files::resource_exists("data"));
+    EXPECT_FALSE(files::resource_exists("missing.png"));
+    EXPECT_EQ(files::read_resource("game.json"), "{}");
+}
+
+TEST(FilesStrip, RemovesSurroundingWhiteSpaceOnly) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"", ""}, {"   ", ""}, {" \t\r\n\f\v", ""}, {"x", "x"}, {"  a b  ", "a b"},
+        {"\nhttps://h/api/\n", "https://h/api/"}, {"a\n\nb", "a\n\nb"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files::strip(c.in), c.out) << '"' << c.in << '"';
+}
+
+}  // namespace
+}  // namespace tw
