@@ -1,0 +1,211 @@
+#include "core/state.hpp"
+
+#include <algorithm>
+
+#include "core/net.hpp"
+
+namespace tw {
+namespace {
+
+GameState* g_instance = nullptr;
+
+// A construction is running while its end lies after `now`.
+bool under_construction(const Json& entry, int64_t now) {
+    const Json* ends = json::field(entry, "upgradeEndsAt");
+    if (!ends) return false;
+    auto end = json::as_integer(*ends);
+    return end && *end > now;
+}
+
+}  // namespace
+
+GameState::GameState(Net& net) : net_(net) {
+    conns_ += poll_timer_.timeout.connect([this] { refresh(); });
+    conns_ += tick_timer_.timeout.connect([this] { tick(); });
+}
+
+GameState::~GameState() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void GameState::set_instance(GameState* s) { g_instance = s; }
+GameState& GameState::instance() { return *g_instance; }
+bool GameState::has_instance() { return g_instance != nullptr; }
+
+void GameState::start_polling() {
+    if (poll_timer_.running()) return;
+    poll_timer_.start();
+    tick_timer_.start();
+}
+
+void GameState::stop_polling() {
+    poll_timer_.stop();
+    tick_timer_.stop();
+}
+
+int64_t GameState::now_ms() const { return Loop::get().unix_ms() + offset_ms_; }
+
+void GameState::refresh(std::function<void(bool)> done) {
+    if (!done) done = [](bool) {};
+    // A refresh already running is neither joined nor repeated.
+    if (refreshing_) {
+        done(has_state_);
+        return;
+    }
+    refreshing_ = true;
+
+    auto fetch = [this, done]() {
+        net_.request("GET", "/me/state", guarded(lifetime_, [this, done](ApiResult r) {
+            refreshing_ = false;
+            if (r.ok && r.data.is_object()) {
+                apply(r.data);
+                done(true);
+                return;
+            }
+            refresh_failed.emit(r.error);
+            done(false);
+        }));
+    };
+
+    if (net_.has_auth()) {
+        fetch();
+        return;
+    }
+    net_.ensure_auth(guarded(lifetime_, [this, done, fetch](bool ok) {
+        if (!ok) {
+            refreshing_ = false;
+            refresh_failed.emit("auth_failed");
+            done(false);
+            return;
+        }
+        fetch();
+    }));
+}
+
+void GameState::apply(const Json& doc) {
+    state_ = doc.is_object() ? doc : Json::object();
+    has_state_ = true;
+    // No allowance for transit time and no smoothing: each document sets the offset anew.
+    const Json* st = json::field(state_, "serverTime");
+    auto server_time = st ? json::as_integer(*st) : std::nullopt;
+    offset_ms_ = server_time ? *server_time - Loop::get().unix_ms() : 0;
+    state_changed.emit(state_);
+}
+
+void GameState::tick() {
+    if (has_state_) resources_ticked.emit(live_resources());
+}
+
+// --- Accessors -----------------------------------------------------------------
+
+Json GameState::player() const { return json::object(state_, "player"); }
+Json GameState::city() const { return json::object(state_, "city"); }
+std::string GameState::player_name() const { return json::str(player(), "name"); }
+std::string GameState::alliance_id() const { return json::str(player(), "allianceId"); }
+std::string GameState::alliance_tag() const { return json::str(player(), "allianceTag"); }
+int64_t GameState::shield_until() const { return json::integer(player(), "shieldUntil"); }
+int64_t GameState::tutorial_step() const { return json::integer(player(), "tutorialStep"); }
+int64_t GameState::unread_reports() const { return json::integer(state_, "unreadReports"); }
+Json GameState::buildings() const { return json::list(city(), "buildings"); }
+
+Json GameState::building_map() const {
+    Json map = Json::object();
+    for (const Json& entry : buildings()) {
+        if (!entry.is_object()) continue;
+        const Json* t = json::field(entry, "type");
+        auto type = t ? json::as_str(*t) : std::nullopt;
+        if (!type) continue;
+        map[*type] = entry;  // a later entry of the same type wins
+    }
+    return map;
+}
+
+Json GameState::building_entry(std::string_view type) const {
+    return json::object(building_map(), type);
+}
+
+int64_t GameState::building_level(std::string_view type) const {
+    return json::integer(building_entry(type), "level");
+}
+
+Json GameState::building_level_map() const {
+    Json levels = Json::object();
+    const Json map = building_map();
+    for (const auto& [type, entry] : map.items()) {
+        levels[type] = json::integer(entry, "level");
+    }
+    return levels;
+}
+
+ResourceAmounts GameState::production() const {
+    return ResourceAmounts::from_json(json::object(city(), "production"));
+}
+
+double GameState::capacity() const { return json::real(city(), "capacity"); }
+
+Json GameState::troops() const {
+    const Json c = city();
+    if (const Json* t = json::field(c, "troops"); t && t->is_object()) return *t;
+    return Json{{"spearmen", 0}, {"cavalry", 0}, {"archers", 0}};
+}
+
+Json GameState::training_queue() const { return json::list(city(), "trainingQueue"); }
+Json GameState::marches() const { return json::list(state_, "marches"); }
+
+Json GameState::current_construction() const {
+    const int64_t now = now_ms();
+    for (const Json& entry : buildings()) {
+        if (entry.is_object() && under_construction(entry, now)) return entry;
+    }
+    return Json::object();
+}
+
+bool GameState::is_building(std::string_view type) const {
+    return under_construction(building_entry(type), now_ms());
+}
+
+ResourceAmounts GameState::stored_resources() const {
+    return ResourceAmounts::from_json(json::object(city(), "resources"));
+}
+
+int64_t GameState::resources_at_ms() const {
+    const Json c = city();
+    if (const Json* at = json::field(c, "resourcesAt")) {
+        if (auto v = json::as_integer(*at)) return *v;
+    }
+    return now_ms();
+}
+
+ResourceAmounts GameState::live_resources() const {
+    if (!has_state_) return {};
+    const double elapsed_ms = static_cast<double>(std::max<int64_t>(0, now_ms() - resources_at_ms()));
+    const double hours = elapsed_ms / 3'600'000.0;
+    const ResourceAmounts stored = stored_resources();
+    const ResourceAmounts rate = production();
+    const double cap = capacity();
+    ResourceAmounts live;
+    for (const char* r : RESOURCES) {
+        double v = stored.get(r) + rate.get(r) * hours;
+        // The cap also lowers a stored amount that already lies above it.
+        if (cap > 0) v = std::min(v, cap);
+        live.set(r, v);
+    }
+    return live;
+}
+
+bool GameState::can_afford(const Json& cost) const {
+    const ResourceAmounts live = live_resources();
+    for (const char* r : RESOURCES) {
+        if (json::real(cost, r) > live.get(r)) return false;
+    }
+    return true;
+}
+
+Json GameState::missing_resources(const Json& cost) const {
+    const ResourceAmounts live = live_resources();
+    Json missing = Json::object();
+    for (const char* r : RESOURCES) missing[r] = json::real(cost, r) > live.get(r);
+    return missing;
+}
+
+}  // namespace tw

@@ -1,0 +1,251 @@
+// The game state store against a scripted transport and a manual clock.
+
+#include "core/state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "core/net.hpp"
+#include "platform/files.hpp"
+#include "platform/loop.hpp"
+
+namespace tw {
+namespace {
+
+// Queues every exchange; the test answers them one by one, later, as the real
+// transport would.
+class ScriptedTransport : public HttpTransport {
+public:
+    struct Pending {
+        HttpRequest request;
+        std::function<void(HttpResponse)> done;
+    };
+    void send(HttpRequest request, std::function<void(HttpResponse)> done) override {
+        pending.push_back({std::move(request), std::move(done)});
+        ++sent;
+    }
+    void answer(int status, const std::string& body) {
+        ASSERT_FALSE(pending.empty());
+        Pending p = std::move(pending.front());
+        pending.pop_front();
+        HttpResponse r;
+        r.status = status;
+        r.body = body;
+        p.done(r);
+    }
+    void fail(HttpFailure f) {
+        ASSERT_FALSE(pending.empty());
+        Pending p = std::move(pending.front());
+        pending.pop_front();
+        HttpResponse r;
+        r.failure = f;
+        p.done(r);
+    }
+    std::deque<Pending> pending;
+    int sent = 0;
+};
+
+constexpr int64_t T0 = 1'800'000'000'000;
+
+class GameStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Loop::get().reset();
+        Loop::get().use_manual_clock(T0);
+        dir = std::filesystem::temp_directory_path() /
+              ("tw_state_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        files::write_file_atomic((dir / "auth.json").string(), R"({"token":"t","playerId":"p"})");
+        net = std::make_unique<Net>(transport, dir.string());
+        state = std::make_unique<GameState>(*net);
+    }
+    void TearDown() override {
+        state.reset();
+        net.reset();
+        std::filesystem::remove_all(dir);
+        Loop::get().reset();
+    }
+
+    // A document whose resources were exact `ago_ms` before the manual now.
+    static Json city_doc(int64_t ago_ms, double capacity) {
+        return Json{{"serverTime", T0},
+                    {"city",
+                     {{"resources", {{"wood", 100}, {"stone", 50}, {"gold", 10}}},
+                      {"resourcesAt", T0 - ago_ms},
+                      {"production", {{"wood", 140}, {"stone", 120}, {"gold", 0}}},
+                      {"capacity", capacity}}}};
+    }
+
+    ScriptedTransport transport;
+    std::filesystem::path dir;
+    std::unique_ptr<Net> net;
+    std::unique_ptr<GameState> state;
+};
+
+TEST_F(GameStateTest, LiveResourcesGrowWithProductionAndStopAtTheCap) {
+    struct Case {
+        int64_t ago_ms;
+        double capacity;
+        double wood, stone, gold;
+    } cases[] = {
+        {3'600'000, 1000, 240, 170, 10},    // one hour of production
+        {36'000'000, 1000, 1000, 1000, 10}, // ten hours: capped
+        {-60'000, 1000, 100, 50, 10},       // resourcesAt in the future: no negative growth
+        {36'000'000, 0, 1500, 1250, 10},    // capacity 0 means no cap
+    };
+    for (const Case& c : cases) {
+        state->apply(city_doc(c.ago_ms, c.capacity));
+        ResourceAmounts live = state->live_resources();
+        EXPECT_NEAR(live.wood, c.wood, 1) << c.ago_ms;
+        EXPECT_NEAR(live.stone, c.stone, 1) << c.ago_ms;
+        EXPECT_NEAR(live.gold, c.gold, 1) << c.ago_ms;
+    }
+}
+
+TEST_F(GameStateTest, TheCapLowersAStoredAmountAboveIt) {
+    Json doc = city_doc(0, 80);
+    state->apply(doc);
+    EXPECT_DOUBLE_EQ(state->live_resources().wood, 80);
+    EXPECT_DOUBLE_EQ(state->live_resources().gold, 10);
+}
+
+TEST_F(GameStateTest, AffordabilityComparesCostWithTheLiveBalance) {
+    state->apply(Json{{"serverTime", T0},
+                      {"city",
+                       {{"resources", {{"wood", 100}, {"stone", 100}, {"gold", 100}}},
+                        {"resourcesAt", T0}}}});
+    EXPECT_TRUE(state->can_afford(Json{{"wood", 50}, {"stone", 0}, {"gold", 20}}));
+    EXPECT_TRUE(state->can_afford(Json{{"wood", 100}}));  // equal is affordable
+    EXPECT_FALSE(state->can_afford(Json{{"wood", 200}}));
+    EXPECT_EQ(state->missing_resources(Json{{"wood", 200}, {"stone", 10}, {"gold", 0}}),
+              (Json{{"wood", true}, {"stone", false}, {"gold", false}}));
+    EXPECT_EQ(state->missing_resources(Json::object()),
+              (Json{{"wood", false}, {"stone", false}, {"gold", false}}));
+}
+
+TEST_F(GameStateTest, ConstructionsAndLevelsComeFromTheBuildingEntries) {
+    state->apply(Json{{"serverTime", T0},
+                      {"city",
+                       {{"buildings", Json::array({
+                                          {{"type", "townHall"}, {"level", 2.9}, {"upgradeEndsAt", nullptr}},
+                                          {{"type", "quarry"}, {"level", 1}, {"upgradeEndsAt", T0 + 20'000}},
+                                          {{"level", 4}},  // no type: ignored
+                                          "junk",
+                                          {{"type", "walls"}, {"level", 1}, {"upgradeEndsAt", T0 - 5}},
+                                      })}}}});
+    EXPECT_EQ(state->town_hall_level(), 2);
+    EXPECT_TRUE(state->is_building("quarry"));
+    EXPECT_FALSE(state->is_building("townHall"));
+    EXPECT_FALSE(state->is_building("walls"));  // ended already
+    EXPECT_EQ(json::str(state->current_construction(), "type"), "quarry");
+    EXPECT_EQ(state->building_level("barracks"), 0);
+    EXPECT_EQ(state->building_level_map(), (Json{{"townHall", 2}, {"quarry", 1}, {"walls", 1}}));
+    Loop::get().set_unix_ms(T0 + 20'000);  // the quarry's end is not later than now
+    EXPECT_FALSE(state->is_building("quarry"));
+    EXPECT_TRUE(state->current_construction().empty());
+}
+
+TEST_F(GameStateTest, AccessorsFallBackOnAMalformedDocument) {
+    state->apply(Json{{"player", {{"name", 5}, {"allianceId", nullptr}, {"shieldUntil", "soon"}}},
+                      {"city", {{"troops", Json::array({1, 2})},
+                                {"buildings", "none"},
+                                {"production", 3},
+                                {"capacity", "big"}}},
+                      {"marches", Json::object()},
+                      {"unreadReports", "2"}});
+    EXPECT_EQ(state->player_name(), "");
+    EXPECT_FALSE(state->in_alliance());
+    EXPECT_EQ(state->shield_until(), 0);
+    EXPECT_EQ(state->troops(), (Json{{"spearmen", 0}, {"cavalry", 0}, {"archers", 0}}));
+    EXPECT_TRUE(state->buildings().empty());
+    EXPECT_EQ(state->production(), ResourceAmounts{});
+    EXPECT_EQ(state->capacity(), 0);
+    EXPECT_TRUE(state->marches().is_array());
+    EXPECT_EQ(state->unread_reports(), 0);
+    EXPECT_EQ(state->resources_at_ms(), state->now_ms());
+}
+
+TEST_F(GameStateTest, TheServerClockOffsetFollowsEachDocument) {
+    state->apply(Json{{"serverTime", T0 + 7'000}});
+    EXPECT_EQ(state->server_time_offset_ms(), 7'000);
+    EXPECT_EQ(state->now_ms(), T0 + 7'000);
+    state->apply(Json::object());  // no serverTime: the offset returns to 0
+    EXPECT_EQ(state->server_time_offset_ms(), 0);
+}
+
+TEST_F(GameStateTest, OneRefreshInFlightAndItsFailureTexts) {
+    std::vector<std::string> failures;
+    auto c = state->refresh_failed.connect([&](const std::string& e) { failures.push_back(e); });
+    int changed = 0;
+    auto c2 = state->state_changed.connect([&](const Json&) { ++changed; });
+    std::vector<bool> results;
+    state->refresh([&](bool ok) { results.push_back(ok); });
+    state->refresh([&](bool ok) { results.push_back(ok); });  // answered at once with has_state
+    ASSERT_EQ(transport.sent, 1);
+    EXPECT_EQ(transport.pending.front().request.url.substr(transport.pending.front().request.url.size() - 9),
+              "/me/state");
+    EXPECT_EQ(results, std::vector<bool>{false});
+    transport.answer(200, R"({"serverTime":1,"player":{"name":"Mira"}})");
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+    EXPECT_EQ(changed, 1);
+
+    state->refresh([&](bool ok) { results.push_back(ok); });
+    transport.answer(200, "[1,2]");  // 2xx but not an object: fails with the empty text
+    state->refresh();
+    transport.answer(503, R"({"error":"maintenance"})");
+    state->refresh();
+    transport.fail(HttpFailure::Connect);
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0], "");
+    EXPECT_EQ(failures[1], "maintenance");
+    EXPECT_EQ(failures[2].rfind("network:", 0), 0u);
+    EXPECT_EQ(state->player_name(), "Mira");  // the last good document stays
+    EXPECT_EQ(changed, 1);
+}
+
+TEST_F(GameStateTest, AFailedGuestLoginFailsTheRefresh) {
+    net->logout();
+    std::vector<std::string> failures;
+    auto c = state->refresh_failed.connect([&](const std::string& e) { failures.push_back(e); });
+    bool result = true;
+    state->refresh([&](bool ok) { result = ok; });
+    ASSERT_EQ(transport.sent, 1);  // the login
+    transport.answer(500, "oops");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(failures, std::vector<std::string>{"auth_failed"});
+    EXPECT_FALSE(state->refresh_in_progress());
+}
+
+TEST_F(GameStateTest, PollingRefreshesEveryFiveSecondsAndTicksOnlyWithADocument) {
+    int ticks = 0;
+    auto c = state->resources_ticked.connect([&](const ResourceAmounts&) { ++ticks; });
+    state->start_polling();
+    state->start_polling();  // already polling: nothing changes
+    Loop::get().advance(1.0, 0.05);
+    EXPECT_EQ(ticks, 0);      // no document yet
+    EXPECT_EQ(transport.sent, 0);
+    Loop::get().advance(4.05, 0.05);
+    ASSERT_EQ(transport.sent, 1);  // the first poll, 5 s after the start
+    transport.answer(200, R"({"serverTime":0})");
+    Loop::get().advance(1.0, 0.05);
+    EXPECT_EQ(ticks, 4);
+    state->stop_polling();
+    Loop::get().advance(10.0, 0.05);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(transport.sent, 1);
+}
+
+TEST_F(GameStateTest, AnswersAfterTheStoreIsGoneRunNothing) {
+    bool called = false;
+    state->refresh([&](bool) { called = true; });
+    state.reset();
+    transport.answer(200, R"({"serverTime":0})");
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace tw
