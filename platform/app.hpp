@@ -116,15 +116,33 @@ public:
     void control_removed(Control* c);
 
 private:
+    struct Capture {
+        int source;       // touch index, or -1 for the mouse
+        Control* control;
+        int button;       // mouse button that began it
+    };
+
     void dispatch(const InputEvent& e);
+    void dispatch_pointer(const InputEvent& e);
     void pump_events();
-    void draw_node(Node* n, Canvas& canvas, const Transform2D& parent, Color mod);
+    void handle_sdl_event(const void* sdl_event);
+    void update_geometry();
+    bool make_headless_target(int w, int h);
+    void draw_frame(bool present);
+    void wait_for_next_frame(double frame_started);
+    void draw_node(Node* n, Canvas& canvas, const Transform2D& parent, Color mod, size_t depth);
+    Control* hit_node(Node* n, Vec2 pos, const Transform2D& parent, size_t depth) const;
+    Capture* capture_of(int source);
+    void set_hovered(Control* c);
+    Control* intercept(Control* target, const InputEvent& e);
+    bool deliver(Control* c, const InputEvent& e);
+    Control* bubble(Control* target, const InputEvent& e, bool any_filter);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
-    std::vector<std::unique_ptr<Layer>> layers_;
+    std::vector<std::unique_ptr<Layer>> layers_;  // by order
     std::shared_ptr<Theme> theme_;
     AppOptions opts_;
     bool headless_ = false;
@@ -134,11 +152,19 @@ private:
     float safe_top_ = 0, safe_bottom_ = 0;
     bool safe_override_ = false;
     size_t last_triangles_ = 0;
-    struct Capture;
-    std::vector<std::pair<int, Control*>> captures_;  // pointer source -> capturing control
+    std::vector<Capture> captures_;
     Control* hovered_ = nullptr;
-    Connection idle_conn_;
-    bool subsystems_ = false;
+    bool text_input_ = false;
+
+    // Geometry: pixels of the target, window points (for mouse positions).
+    int pixel_w_ = 0, pixel_h_ = 0;
+    int point_w_ = 0, point_h_ = 0;
+    float scale_ = 1;
+    Vec2 logical_{LOGICAL_WIDTH, 1920};
+    // Touch fingers now down (SDL finger id -> index), lowest free index first.
+    std::vector<std::pair<long long, int>> fingers_;
+    // Per-depth child lists for drawing and hit testing (no allocation per frame).
+    mutable std::vector<std::vector<Node*>> scratch_;
 };
 
 }  // namespace tw

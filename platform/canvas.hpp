@@ -47,6 +47,8 @@ public:
     ~Canvas();
 
     // --- State (the App sets these per node) ----------------------------------
+    // Local units to window logical units (the canvas multiplies by
+    // pixel_scale() itself).
     void set_transform(const Transform2D& t) { xf_ = t; }
     const Transform2D& transform() const { return xf_; }
     void set_modulate(Color c) { mod_ = c; }  // includes opacity in its alpha
@@ -57,6 +59,10 @@ public:
     // Axis-aligned clip in window logical units; nested clips intersect.
     void push_clip(Rect window_rect);
     void pop_clip();
+    // The current clip in window logical units (the whole target when none).
+    Rect clip_rect() const;
+    // The size of what is drawn on, in window logical units.
+    void set_target_size(Vec2 logical) { target_size_ = logical; }
 
     // --- Shapes ---------------------------------------------------------------
     void fill_rect(Rect r, Color c);
@@ -87,6 +93,18 @@ public:
     // Repeats `tex` over `area`, each copy `tile_size` units (0 = the texture's pixel size).
     void texture_tiled(const Texture& tex, Rect area, Vec2 tile_size = {}, Color tint = WHITE);
 
+    // Triangles with per-vertex colours and texture coordinates (0..1) on a
+    // texture, in local units; for effects such as trails and ribbons.
+    void textured_triangles(const Texture& tex, std::span<const Vec2> pts, std::span<const Vec2> uvs,
+                            std::span<const Color> colors);
+
+    // --- Off-screen targets ------------------------------------------------------
+    // Draws into `target` (made by Texture::create_target) until end_target; the
+    // transform then maps to target pixels divided by `pixel_scale`. Clips and
+    // transform of the window are saved and restored. `clear` empties it first.
+    void begin_target(const Texture& target, float pixel_scale = 1, bool clear = true);
+    void end_target();
+
     // Sends batched geometry to the renderer (the App calls it at clip changes and frame end).
     void flush();
     SDL_Renderer* renderer() const { return renderer_; }
@@ -102,6 +120,7 @@ private:
     Color mod_ = WHITE;
     float pixel_scale_ = 1;
     size_t triangles_ = 0;
+    Vec2 target_size_{1e6f, 1e6f};
 };
 
 }  // namespace tw

@@ -8,7 +8,16 @@
 // last-drawn first; the deepest control under the point whose mouse_filter is
 // not Ignore receives gui_input. Stop ends the search there; Pass offers the
 // event to its parent chain too when it returns false. A control that accepts
-// a press (returns true) captures that touch (or the mouse) until its release.
+// a press (returns true) captures that touch (or the mouse) until its release:
+// moves and the release go to it wherever they happen. Hidden controls, those
+// queued for freeing, and the children of a clipping control outside its
+// rectangle are not hit. A disabled control is hit (it stops the search as its
+// filter says) but receives nothing. Wheel events climb the parent chain until
+// a control takes them, whatever the filters, so a scroll view scrolls over
+// its buttons. Before a pointer event reaches its target, the target's
+// ancestors see it in gui_intercept, innermost first; one that takes it
+// captures the gesture from then on and the former capturer gets a cancelled
+// release. Key and text events go to the focused control.
 
 #include <string>
 
@@ -79,6 +88,10 @@ public:
     virtual bool has_point(Vec2 local) const;
     // Receives an event; return true when it was used.
     virtual bool gui_input(const InputEvent& /*e*/) { return false; }
+    // Sees pointer events bound for a descendant before it does (a scroll view
+    // takes over a drag that began on one of its buttons). Return true to take
+    // the event (and, for a press or motion, the gesture).
+    virtual bool gui_intercept(const InputEvent& /*e*/) { return false; }
     bool has_focus() const;
     void grab_focus();
     void release_focus();

@@ -27,6 +27,10 @@ struct InputEvent {
     std::string key;      // KeyDown/KeyUp: SDL key name ("Return", "Backspace", "Left", "V", …)
     bool ctrl = false, shift = false;
     std::string text;     // TextInput: UTF-8 text
+    // TouchUp/MouseUp sent to a control whose press an ancestor took over
+    // (gui_intercept): the gesture ended without a release on it, so a button
+    // must not fire.
+    bool cancelled = false;
 
     bool is_touch() const {
         return type == InputType::TouchDown || type == InputType::TouchUp || type == InputType::TouchMove;

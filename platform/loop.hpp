@@ -42,18 +42,21 @@ public:
     void advance(double seconds, double frame = 1.0 / 60);
 
     // --- Scheduling ---------------------------------------------------------
-    // One-shot and repeating callbacks that live as long as `owner`.
+    // A one-shot callback `seconds` from now that runs only while `owner` lives.
+    // Callbacks due in the same step run in order of due time, then of scheduling.
     void after(double seconds, const Lifetime& owner, std::function<void()> fn);
-    // A callback every frame with the frame's duration, while `owner` lives;
-    // the returned Connection may end it earlier.
-    Connection on_frame(const Lifetime& owner, std::function<void(double)> fn);
+    // A callback every frame with the frame's duration, for as long as `owner`
+    // lives (like Signal::connect with an owner, there is no handle to keep).
+    void on_frame(const Lifetime& owner, std::function<void(double)> fn);
+    // A callback every frame until the returned Connection ends (keep it!).
     [[nodiscard]] Connection on_frame(std::function<void(double)> fn);
-    // Runs fn at the end of the current frame (after callbacks and timers).
+    // Runs fn at the end of the current step (after timers and frame callbacks).
+    // Actions deferred while the deferred actions run wait for the next step.
     void defer(std::function<void()> fn);
-    // Hooks polled at the start of every step (the HTTP client registers one).
-    // The hook returns true while it has work in flight (the loop then does not
-    // block waiting for events).
-    Connection add_poll_hook(std::function<bool()> fn);
+    // Hooks polled at the start of every step (the HTTP client registers one),
+    // until the returned Connection ends. The hook returns true while it has
+    // work in flight (the loop then does not block waiting for events).
+    [[nodiscard]] Connection add_poll_hook(std::function<bool()> fn);
     bool has_work_in_flight() const;
     // Whether anything asked to be stepped every frame (frame callbacks, timers due soon).
     bool wants_frames() const;
@@ -62,6 +65,11 @@ public:
 
     // Called by the platform's idle wait to let an external waiter (curl) sleep.
     std::function<void(double max_seconds)> idle_wait;
+
+    // Tests: forgets every timer (they stop), frame callback and deferred
+    // action, returns to a real clock at 0 s. Poll hooks stay (they belong to
+    // long-lived services and end with their Connection).
+    void reset();
 
 private:
     friend class Timer;
@@ -79,7 +87,11 @@ public:
 };
 
 // A repeating or one-shot timer, owned by value by the object it serves (so it
-// dies with it). `timeout` is emitted on the loop's clock.
+// dies with it). `timeout` is emitted on the loop's clock, during Loop::step.
+// A step that jumps over several expiries of a repeating timer emits it once
+// per expiry (so a 1 s timer fires ten times in step(10)); a timer that fell
+// more than 100 intervals behind (a suspended machine) skips the backlog and
+// continues one interval from now. An interval of 0 or less fires once a step.
 class Timer {
 public:
     explicit Timer(double interval = 1.0, bool repeat = true) : interval_(interval), repeat_(repeat) {}

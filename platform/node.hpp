@@ -48,13 +48,22 @@ public:
     // Moves this node under another parent at the frame's fixed point.
     void reparent_deferred(Node* new_parent);
     // Destroys the node (and its subtree) at the frame's fixed point; until
-    // then it is hidden from input. Safe to call more than once.
+    // then it is hidden from input and process() stops. Safe to call more than
+    // once. A node without a parent belongs to whoever holds it and is not
+    // destroyed by this (it is only marked).
     void queue_free();
     bool is_queued_for_free() const { return queued_free_; }
     // Destroys all children at once (use queue_free from within their callbacks).
     void clear_children();
     void move_child(Node* child, size_t index);
     void raise();  // to the end of the parent's children (drawn on top)
+
+    // Applies the queued frees and re-parentings, in the order they were asked
+    // for. The App calls it after input and after the loop's step; Loop::step
+    // also runs it at its end, so loop-only tests see frees too.
+    static void apply_tree_changes();
+    // The children in drawing order: by z_index, ties in child order.
+    void draw_order(std::vector<Node*>& out) const;
 
     Node* find(std::string_view name) const;  // depth-first search of descendants by name
     template <class T>
@@ -110,6 +119,8 @@ public:
     // Asks for a redraw of the window (the App redraws every frame anyway while
     // anything animates; this wakes an idle loop).
     void queue_redraw();
+    // Whether a redraw was asked for since the last call (the App clears it).
+    static bool take_redraw_request();
 
     // Guards callbacks owned by this node.
     const Lifetime& lifetime() const { return lifetime_; }

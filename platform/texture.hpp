@@ -20,7 +20,10 @@ public:
 
     int width() const { return w_; }
     int height() const { return h_; }
-    SDL_Texture* sdl() const { return tex_; }
+    // The SDL texture; nullptr once the renderer it was made for is gone (the
+    // App closed or its headless surface was re-made to grow).
+    SDL_Texture* sdl() const { return valid() ? tex_ : nullptr; }
+    bool valid() const { return tex_ && generation_ == current_generation(); }
 
     // Uploads a surface to the current App's renderer (the surface is not freed).
     static std::shared_ptr<Texture> from_surface(SDL_Surface* surface);
@@ -28,14 +31,22 @@ public:
     static std::shared_ptr<Texture> load(std::string_view resource_rel_path);
     // Whether a resource image exists (without loading it).
     static bool exists(std::string_view resource_rel_path);
+    // A texture that drawing can target (off-screen worlds), cleared to transparent.
+    static std::shared_ptr<Texture> create_target(int w, int h);
     // Drops every cached texture (the App calls it when its renderer goes away).
     static void clear_cache();
 
-    explicit Texture(SDL_Texture* t, int w, int h) : tex_(t), w_(w), h_(h) {}
+    // Takes ownership of `t`, made on the current App's renderer.
+    explicit Texture(SDL_Texture* t, int w, int h) : tex_(t), w_(w), h_(h), generation_(current_generation()) {}
+
+    // Counts renderers: textures of an earlier one are no longer drawn or freed.
+    static unsigned current_generation();
+    static void renderer_changed();  // the App calls it when it drops its renderer
 
 private:
     SDL_Texture* tex_ = nullptr;
     int w_ = 0, h_ = 0;
+    unsigned generation_ = 0;
 };
 
 }  // namespace tw

@@ -1,0 +1,701 @@
+#include "platform/canvas.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/texture.hpp"
+
+namespace tw {
+
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+constexpr float AA = 1.0f;  // width of the anti-aliased fringe, in pixels
+
+SDL_Color to_sdl(Color c) {
+    auto u8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return {u8(c.r), u8(c.g), u8(c.b), u8(c.a)};
+}
+
+float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+
+float signed_area(const Vec2* p, size_t n) {
+    float a = 0;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) a += p[j].x * p[i].y - p[i].x * p[j].y;
+    return a * 0.5f;
+}
+
+// Segments for a full circle of `radius_px` pixels, keeping the chord within
+// about 0.3 px of the true curve.
+int circle_segments(float radius_px) {
+    if (radius_px <= 1) return 8;
+    float err = std::min(0.3f, radius_px * 0.5f);
+    float step = std::acos(1 - err / radius_px);
+    int n = static_cast<int>(std::ceil(PI / step));
+    return std::clamp(n, 8, 360);
+}
+
+bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+    // Strictly inside (points on an edge do not block an ear).
+    float d1 = cross(b - a, p - a), d2 = cross(c - b, p - b), d3 = cross(a - c, p - c);
+    return d1 > 1e-6f && d2 > 1e-6f && d3 > 1e-6f;
+}
+
+}  // namespace
+
+struct Canvas::Impl {
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> idx;
+    SDL_Texture* tex = nullptr;  // texture of the pending batch
+    std::vector<Rect> clips;     // window logical units
+    bool clipped_out = false;    // the current clip is empty: nothing is drawn
+
+    // Scratch buffers, reused by every shape.
+    std::vector<Vec2> path;     // local units
+    std::vector<Vec2> px;       // pixel units
+    std::vector<Vec2> normals;
+    std::vector<int> ears;
+
+    struct Saved {
+        SDL_Texture* target;
+        std::vector<Rect> clips;
+        float pixel_scale;
+        Transform2D xf;
+        Color mod;
+        Vec2 target_size;
+    };
+    std::vector<Saved> targets;
+
+    int add_vertex(Vec2 p, SDL_Color c, Vec2 uv = {}) {
+        verts.push_back(SDL_Vertex{{p.x, p.y}, c, {uv.x, uv.y}});
+        return static_cast<int>(verts.size()) - 1;
+    }
+    void tri(int a, int b, int c) {
+        idx.push_back(a);
+        idx.push_back(b);
+        idx.push_back(c);
+    }
+
+    // Drops repeated points (and the closing repeat of the first point).
+    static void dedupe(std::vector<Vec2>& v, bool closed) {
+        size_t out = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (out > 0 && std::abs(v[i].x - v[out - 1].x) < 1e-4f && std::abs(v[i].y - v[out - 1].y) < 1e-4f)
+                continue;
+            v[out++] = v[i];
+        }
+        v.resize(out);
+        if (closed && v.size() > 1 && std::abs(v.front().x - v.back().x) < 1e-4f &&
+            std::abs(v.front().y - v.back().y) < 1e-4f)
+            v.pop_back();
+    }
+
+    // Vertex normals of a closed ring: outward (for positive area), miter-scaled
+    // so that offset edges stay parallel to the originals, capped at sharp corners.
+    void ring_normals(const std::vector<Vec2>& p, float orient) {
+        size_t n = p.size();
+        normals.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            Vec2 a = p[(i + n - 1) % n], b = p[i], c = p[(i + 1) % n];
+            Vec2 d0 = (b - a).normalized(), d1 = (c - b).normalized();
+            Vec2 n0{d0.y * orient, -d0.x * orient}, n1{d1.y * orient, -d1.x * orient};
+            Vec2 m = (n0 + n1) * 0.5f;
+            float d2 = m.x * m.x + m.y * m.y;
+            if (d2 > 1e-6f) m = m * std::min(1.f / d2, 16.f);
+            normals[i] = m;
+        }
+    }
+
+    // A filled ring with a fringe: inner ring at `inner` along the normal (full
+    // colour), outer ring at `outer` (alpha 0). `convex` fans the inside;
+    // otherwise the inside is ear-clipped.
+    void fill_path(std::vector<Vec2>& p, SDL_Color col, float inner, float outer, bool convex) {
+        dedupe(p, true);
+        size_t n = p.size();
+        if (n < 3) return;
+        float area = signed_area(p.data(), n);
+        if (std::abs(area) < 1e-6f) return;
+        float orient = area > 0 ? 1.f : -1.f;
+        ring_normals(p, orient);
+        SDL_Color clear = col;
+        clear.a = 0;
+        int base = static_cast<int>(verts.size());
+        for (size_t i = 0; i < n; ++i) {
+            add_vertex(p[i] + normals[i] * inner, col);
+            add_vertex(p[i] + normals[i] * outer, clear);
+        }
+        // Fringe quads between the rings.
+        for (size_t i = 0; i < n; ++i) {
+            int j = static_cast<int>((i + 1) % n);
+            int ii = base + static_cast<int>(i) * 2, jj = base + j * 2;
+            tri(ii, ii + 1, jj + 1);
+            tri(ii, jj + 1, jj);
+        }
+        if (convex) {
+            for (size_t i = 1; i + 1 < n; ++i) tri(base, base + static_cast<int>(i) * 2, base + static_cast<int>(i + 1) * 2);
+            return;
+        }
+        // Ear clipping over the original points (the inner ring follows them).
+        ears.resize(n);
+        for (size_t i = 0; i < n; ++i) ears[i] = orient > 0 ? static_cast<int>(i) : static_cast<int>(n - 1 - i);
+        size_t count = n, i = 0, guard = 2 * n;
+        while (count > 2) {
+            if (guard-- == 0) {
+                // Self-intersecting or degenerate: close what is left as a fan.
+                for (size_t k = 1; k + 1 < count; ++k) tri(base + ears[0] * 2, base + ears[k] * 2, base + ears[k + 1] * 2);
+                break;
+            }
+            size_t ip = (i + count - 1) % count, in = (i + 1) % count;
+            Vec2 a = p[ears[ip]], b = p[ears[i]], c = p[ears[in]];
+            bool ear = cross(b - a, c - b) * 1.f > 0;
+            if (ear) {
+                for (size_t k = 0; k < count; ++k) {
+                    if (k == ip || k == i || k == in) continue;
+                    if (point_in_triangle(p[ears[k]], a, b, c)) {
+                        ear = false;
+                        break;
+                    }
+                }
+            }
+            if (ear) {
+                tri(base + ears[ip] * 2, base + ears[i] * 2, base + ears[in] * 2);
+                ears.erase(ears.begin() + static_cast<std::ptrdiff_t>(i));
+                --count;
+                guard = 2 * count;
+                if (i >= count) i = 0;
+            } else {
+                i = (i + 1) % count;
+            }
+        }
+    }
+
+    // A half-disc cap (or any fan) around `c` from angle a0 to a1 with radius
+    // r: full colour out to r - AA/2, fading to r + AA/2.
+    void fan(Vec2 c, float r, float a0, float a1, SDL_Color col, int segs) {
+        SDL_Color clear = col;
+        clear.a = 0;
+        float ri = std::max(0.f, r - AA * 0.5f), ro = r + AA * 0.5f;
+        int center = add_vertex(c, col);
+        int prev_i = -1, prev_o = -1;
+        for (int k = 0; k <= segs; ++k) {
+            float a = a0 + (a1 - a0) * static_cast<float>(k) / static_cast<float>(segs);
+            Vec2 d{std::cos(a), std::sin(a)};
+            int vi = add_vertex(c + d * ri, col);
+            int vo = add_vertex(c + d * ro, clear);
+            if (prev_i >= 0) {
+                tri(center, prev_i, vi);
+                tri(prev_i, prev_o, vo);
+                tri(prev_i, vo, vi);
+            }
+            prev_i = vi, prev_o = vo;
+        }
+    }
+
+    // A stroke along pixel points `p`, `w` pixels wide, miter joints.
+    void stroke_path(std::vector<Vec2>& p, SDL_Color col, float w, bool closed, bool round_joints, bool round_caps) {
+        dedupe(p, closed);
+        size_t n = p.size();
+        if (n < 2) {
+            if (n == 1 && round_caps) disc(p[0], w * 0.5f, col);
+            return;
+        }
+        if (closed && n < 3) closed = false;
+        if (w < 1) {
+            // Thinner than a pixel: a one-pixel line with its coverage as alpha.
+            col.a = static_cast<Uint8>(col.a * std::max(0.f, w));
+            w = 1;
+        }
+        float hi = (w - AA) * 0.5f, ho = hi + AA;
+        SDL_Color clear = col;
+        clear.a = 0;
+        size_t segs = closed ? n : n - 1;
+        normals.resize(n);
+        auto seg_normal = [&](size_t s) {
+            Vec2 d = (p[(s + 1) % n] - p[s]).normalized();
+            return Vec2{d.y, -d.x};
+        };
+        for (size_t i = 0; i < n; ++i) {
+            Vec2 m;
+            if (!closed && i == 0) {
+                m = seg_normal(0);
+            } else if (!closed && i == n - 1) {
+                m = seg_normal(n - 2);
+            } else {
+                Vec2 n0 = seg_normal((i + n - 1) % n), n1 = seg_normal(i);
+                m = (n0 + n1) * 0.5f;
+                float d2 = m.x * m.x + m.y * m.y;
+                // Sharp turns keep a capped miter; round joints cover the notch.
+                if (d2 > 1e-6f) m = m * std::min(1.f / d2, 4.f);
+            }
+            normals[i] = m;
+        }
+        int base = static_cast<int>(verts.size());
+        for (size_t i = 0; i < n; ++i) {
+            Vec2 m = normals[i];
+            add_vertex(p[i] + m * ho, clear);
+            add_vertex(p[i] + m * hi, col);
+            add_vertex(p[i] - m * hi, col);
+            add_vertex(p[i] - m * ho, clear);
+        }
+        for (size_t s = 0; s < segs; ++s) {
+            int a = base + static_cast<int>(s) * 4, b = base + static_cast<int>((s + 1) % n) * 4;
+            for (int k = 0; k < 3; ++k) {
+                tri(a + k, a + k + 1, b + k + 1);
+                tri(a + k, b + k + 1, b + k);
+            }
+        }
+        if (round_joints) {
+            // Discs only where the turn is sharp enough for the miter to show.
+            for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
+                Vec2 d0 = (p[i] - p[(i + n - 1) % n]).normalized(), d1 = (p[(i + 1) % n] - p[i]).normalized();
+                if (d0.x * d1.x + d0.y * d1.y < 0.9f) disc(p[i], w * 0.5f, col);
+            }
+        }
+        if (round_caps && !closed) {
+            int cs = std::max(4, circle_segments(w * 0.5f) / 2);
+            Vec2 d0 = (p[1] - p[0]).normalized();
+            float a = std::atan2(d0.y, d0.x);
+            fan(p[0], w * 0.5f, a + PI * 0.5f, a + PI * 1.5f, col, cs);
+            Vec2 d1 = (p[n - 1] - p[n - 2]).normalized();
+            float b = std::atan2(d1.y, d1.x);
+            fan(p[n - 1], w * 0.5f, b - PI * 0.5f, b + PI * 0.5f, col, cs);
+        }
+    }
+
+    void disc(Vec2 c, float r, SDL_Color col) {
+        int segs = circle_segments(r);
+        fan(c, r, 0, 2 * PI, col, segs);
+    }
+};
+
+// --- StyleBox --------------------------------------------------------------------
+
+StyleBox StyleBox::flat(Color bg, float radius, float border_width, Color border) {
+    StyleBox s;
+    s.bg = bg;
+    s.radius = radius;
+    s.border_width = border_width;
+    s.border = border;
+    return s;
+}
+
+// --- Canvas ------------------------------------------------------------------------
+
+Canvas::Canvas(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()), renderer_(renderer) {
+    impl_->verts.reserve(4096);
+    impl_->idx.reserve(8192);
+}
+
+Canvas::~Canvas() = default;
+
+namespace {
+
+// The canvas transform in pixels: local units -> target pixels.
+Transform2D pixel_transform(const Transform2D& xf, float s) {
+    return {xf.a * s, xf.b * s, xf.c * s, xf.d * s, xf.tx * s, xf.ty * s};
+}
+
+void to_pixels(const Transform2D& t, const std::vector<Vec2>& in, std::vector<Vec2>& out) {
+    out.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i) out[i] = t.apply(in[i]);
+}
+
+// Appends a rounded rectangle's outline (clockwise on screen), `r` already
+// clamped to half the smaller side; `segs_per_corner` 0 gives a plain rectangle.
+void rounded_path(std::vector<Vec2>& out, Rect r, float radius, int segs_per_corner) {
+    out.clear();
+    if (radius <= 0 || segs_per_corner <= 0) {
+        out.push_back({r.x, r.y});
+        out.push_back({r.right(), r.y});
+        out.push_back({r.right(), r.bottom()});
+        out.push_back({r.x, r.bottom()});
+        return;
+    }
+    struct Corner {
+        float cx, cy, a0;
+    } corners[4] = {
+        {r.right() - radius, r.y + radius, -PI * 0.5f},
+        {r.right() - radius, r.bottom() - radius, 0},
+        {r.x + radius, r.bottom() - radius, PI * 0.5f},
+        {r.x + radius, r.y + radius, PI},
+    };
+    for (auto& c : corners) {
+        for (int k = 0; k <= segs_per_corner; ++k) {
+            float a = c.a0 + (PI * 0.5f) * static_cast<float>(k) / static_cast<float>(segs_per_corner);
+            out.push_back({c.cx + std::cos(a) * radius, c.cy + std::sin(a) * radius});
+        }
+    }
+}
+
+int corner_segments(float radius_px) {
+    if (radius_px < 0.5f) return 0;
+    return std::max(2, circle_segments(radius_px) / 4);
+}
+
+}  // namespace
+
+void Canvas::push_clip(Rect r) {
+    flush();
+    Impl& m = *impl_;
+    if (!m.clips.empty()) r = r.intersect(m.clips.back());
+    m.clips.push_back(r);
+    m.clipped_out = r.w <= 0 || r.h <= 0;
+    float s = pixel_scale_;
+    SDL_Rect px{static_cast<int>(std::floor(r.x * s)), static_cast<int>(std::floor(r.y * s)), 0, 0};
+    px.w = static_cast<int>(std::ceil(r.right() * s)) - px.x;
+    px.h = static_cast<int>(std::ceil(r.bottom() * s)) - px.y;
+    if (!m.clipped_out) SDL_RenderSetClipRect(renderer_, &px);
+}
+
+void Canvas::pop_clip() {
+    flush();
+    Impl& m = *impl_;
+    if (m.clips.empty()) return;
+    m.clips.pop_back();
+    if (m.clips.empty()) {
+        m.clipped_out = false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    Rect r = m.clips.back();
+    m.clips.pop_back();
+    push_clip(r);
+}
+
+Rect Canvas::clip_rect() const {
+    if (!impl_->clips.empty()) return impl_->clips.back();
+    return {0, 0, target_size_.x, target_size_.y};
+}
+
+void Canvas::flush() {
+    Impl& m = *impl_;
+    if (m.idx.empty()) {
+        m.verts.clear();
+        return;
+    }
+    SDL_RenderGeometry(renderer_, m.tex, m.verts.data(), static_cast<int>(m.verts.size()), m.idx.data(),
+                       static_cast<int>(m.idx.size()));
+    triangles_ += m.idx.size() / 3;
+    m.verts.clear();
+    m.idx.clear();
+}
+
+// --- Shapes ----------------------------------------------------------------------------
+
+namespace {
+// Shapes share one batch with no texture; a textured batch is sent first.
+void use_texture(Canvas& c, SDL_Texture*& current, SDL_Texture* wanted) {
+    if (current != wanted) {
+        c.flush();
+        current = wanted;
+    }
+}
+}  // namespace
+
+void Canvas::fill_rect(Rect r, Color c) {
+    if (impl_->clipped_out || r.w <= 0 || r.h <= 0) return;
+    Color col = c * mod_;
+    if (col.a <= 0) return;
+    use_texture(*this, impl_->tex, nullptr);
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    auto& px = impl_->px;
+    px.clear();
+    px.push_back(t.apply({r.x, r.y}));
+    px.push_back(t.apply({r.right(), r.y}));
+    px.push_back(t.apply({r.right(), r.bottom()}));
+    px.push_back(t.apply({r.x, r.bottom()}));
+    impl_->fill_path(px, to_sdl(col), -AA * 0.5f, AA * 0.5f, true);
+}
+
+void Canvas::stroke_rect(Rect r, Color c, float width) {
+    if (width <= 0) return;
+    float h = width * 0.5f;
+    Rect in{r.x + h, r.y + h, std::max(0.f, r.w - width), std::max(0.f, r.h - width)};
+    Vec2 pts[4] = {{in.x, in.y}, {in.right(), in.y}, {in.right(), in.bottom()}, {in.x, in.bottom()}};
+    polyline(pts, c, width, true, false, false);
+}
+
+void Canvas::rounded_rect(Rect r, float radius, Color fill) {
+    if (impl_->clipped_out || r.w <= 0 || r.h <= 0) return;
+    Color col = fill * mod_;
+    if (col.a <= 0) return;
+    use_texture(*this, impl_->tex, nullptr);
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    float rad = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
+    rounded_path(impl_->path, r, rad, corner_segments(rad * t.scale_x()));
+    to_pixels(t, impl_->path, impl_->px);
+    impl_->fill_path(impl_->px, to_sdl(col), -AA * 0.5f, AA * 0.5f, true);
+}
+
+void Canvas::style_box(Rect r, const StyleBox& s) {
+    if (impl_->clipped_out || r.w <= 0 || r.h <= 0) return;
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    float sx = std::max(1e-6f, t.scale_x());
+    float rad = std::clamp(s.radius, 0.f, std::min(r.w, r.h) * 0.5f);
+    Color shadow = s.shadow * mod_;
+    if (shadow.a > 0 && (s.shadow_size > 0 || s.shadow_offset != Vec2{})) {
+        use_texture(*this, impl_->tex, nullptr);
+        // The shadow fades from the box's edge to shadow_size beyond it: a
+        // ring path half-way out, with a fringe as wide as the blur.
+        float blur = std::max(s.shadow_size, AA / sx);
+        Rect sr{r.x + s.shadow_offset.x - blur * 0.5f, r.y + s.shadow_offset.y - blur * 0.5f, r.w + blur, r.h + blur};
+        float srad = rad + blur * 0.5f;
+        rounded_path(impl_->path, sr, srad, std::max(3, corner_segments(srad * sx)));
+        to_pixels(t, impl_->path, impl_->px);
+        float f = blur * sx;
+        impl_->fill_path(impl_->px, to_sdl(shadow), -f * 0.5f, f * 0.5f, true);
+    }
+    if (s.draw_center && s.bg.a > 0) rounded_rect(r, rad, s.bg);
+    if (s.border_width > 0 && s.border.a > 0) {
+        Color col = s.border * mod_;
+        if (col.a <= 0) return;
+        use_texture(*this, impl_->tex, nullptr);
+        float bw = std::min(s.border_width, std::min(r.w, r.h) * 0.5f);
+        float h = bw * 0.5f;
+        Rect in{r.x + h, r.y + h, r.w - bw, r.h - bw};
+        float irad = std::max(0.f, rad - h);
+        rounded_path(impl_->path, in, irad, corner_segments(irad * sx));
+        to_pixels(t, impl_->path, impl_->px);
+        impl_->stroke_path(impl_->px, to_sdl(col), bw * sx, true, false, false);
+    }
+}
+
+void Canvas::disc(Vec2 center, float radius, Color c) {
+    if (impl_->clipped_out || radius <= 0) return;
+    Color col = c * mod_;
+    if (col.a <= 0) return;
+    use_texture(*this, impl_->tex, nullptr);
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    // Through a general path so that a skewed or unevenly scaled disc is an ellipse.
+    int segs = circle_segments(radius * std::max(t.scale_x(), t.scale_y()));
+    auto& path = impl_->path;
+    path.resize(static_cast<size_t>(segs));
+    for (int k = 0; k < segs; ++k) {
+        float a = 2 * PI * static_cast<float>(k) / static_cast<float>(segs);
+        path[static_cast<size_t>(k)] = {center.x + std::cos(a) * radius, center.y + std::sin(a) * radius};
+    }
+    to_pixels(t, path, impl_->px);
+    impl_->fill_path(impl_->px, to_sdl(col), -AA * 0.5f, AA * 0.5f, true);
+}
+
+void Canvas::circle(Vec2 center, float radius, Color c, float width) {
+    arc(center, radius, 0, 2 * PI, c, width);
+}
+
+void Canvas::arc(Vec2 center, float radius, float a0, float a1, Color c, float width) {
+    if (impl_->clipped_out || radius <= 0 || width <= 0 || a0 == a1) return;
+    Color col = c * mod_;
+    if (col.a <= 0) return;
+    use_texture(*this, impl_->tex, nullptr);
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    float span = a1 - a0;
+    bool full = std::abs(span) >= 2 * PI - 1e-4f;
+    int full_segs = circle_segments(radius * std::max(t.scale_x(), t.scale_y()));
+    int segs = std::max(2, static_cast<int>(std::ceil(full_segs * std::min(1.f, std::abs(span) / (2 * PI)))));
+    auto& path = impl_->path;
+    path.clear();
+    int count = full ? segs : segs + 1;
+    for (int k = 0; k < count; ++k) {
+        float a = a0 + span * static_cast<float>(k) / static_cast<float>(segs);
+        path.push_back({center.x + std::cos(a) * radius, center.y + std::sin(a) * radius});
+    }
+    to_pixels(t, path, impl_->px);
+    impl_->stroke_path(impl_->px, to_sdl(col), width * t.scale_x(), full, false, false);
+}
+
+void Canvas::line(Vec2 a, Vec2 b, Color c, float width, bool round_caps) {
+    Vec2 pts[2] = {a, b};
+    polyline(pts, c, width, false, false, round_caps);
+}
+
+void Canvas::polyline(std::span<const Vec2> pts, Color c, float width, bool closed, bool round_joints,
+                      bool round_caps) {
+    if (impl_->clipped_out || pts.empty() || width <= 0) return;
+    Color col = c * mod_;
+    if (col.a <= 0) return;
+    use_texture(*this, impl_->tex, nullptr);
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    auto& px = impl_->px;
+    px.resize(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) px[i] = t.apply(pts[i]);
+    impl_->stroke_path(px, to_sdl(col), width * t.scale_x(), closed, round_joints, round_caps);
+}
+
+void Canvas::polygon(std::span<const Vec2> pts, Color c) {
+    if (impl_->clipped_out || pts.size() < 3) return;
+    Color col = c * mod_;
+    if (col.a <= 0) return;
+    use_texture(*this, impl_->tex, nullptr);
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    auto& px = impl_->px;
+    px.resize(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) px[i] = t.apply(pts[i]);
+    // Convex when every turn has the same sign: a fan is enough.
+    bool convex = true;
+    float sign = 0;
+    size_t n = px.size();
+    for (size_t i = 0; i < n && convex; ++i) {
+        float z = cross(px[(i + 1) % n] - px[i], px[(i + 2) % n] - px[(i + 1) % n]);
+        if (std::abs(z) < 1e-6f) continue;
+        if (sign == 0) sign = z;
+        else if ((z > 0) != (sign > 0)) convex = false;
+    }
+    impl_->fill_path(px, to_sdl(col), -AA * 0.5f, AA * 0.5f, convex);
+}
+
+void Canvas::triangles(std::span<const Vec2> pts, std::span<const Color> colors) {
+    if (impl_->clipped_out || pts.size() < 3 || colors.empty()) return;
+    use_texture(*this, impl_->tex, nullptr);
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    for (size_t i = 0; i + 2 < pts.size(); i += 3) {
+        for (size_t k = 0; k < 3; ++k) {
+            const Color& c = colors.size() == pts.size() ? colors[i + k] : colors[0];
+            impl_->idx.push_back(impl_->add_vertex(t.apply(pts[i + k]), to_sdl(c * mod_)));
+        }
+    }
+}
+
+void Canvas::textured_triangles(const Texture& tex, std::span<const Vec2> pts, std::span<const Vec2> uvs,
+                                std::span<const Color> colors) {
+    SDL_Texture* st = tex.sdl();
+    if (impl_->clipped_out || !st || pts.size() < 3 || uvs.size() < pts.size()) return;
+    use_texture(*this, impl_->tex, st);
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    for (size_t i = 0; i + 2 < pts.size(); i += 3) {
+        for (size_t k = 0; k < 3; ++k) {
+            Color c = colors.empty() ? WHITE : colors.size() == pts.size() ? colors[i + k] : colors[0];
+            impl_->idx.push_back(impl_->add_vertex(t.apply(pts[i + k]), to_sdl(c * mod_), uvs[i + k]));
+        }
+    }
+}
+
+// --- Images --------------------------------------------------------------------------------
+
+void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool flip_h, bool flip_v) {
+    SDL_Texture* st = tex.sdl();
+    if (impl_->clipped_out || !st || dst.w == 0 || dst.h == 0) return;
+    Color col = tint * mod_;
+    if (col.a <= 0) return;
+    if (src.w <= 0 || src.h <= 0) src = {0, 0, static_cast<float>(tex.width()), static_cast<float>(tex.height())};
+    Transform2D t = pixel_transform(xf_, pixel_scale_);
+    SDL_Color sc = to_sdl(col);
+
+    if (std::abs(t.b) < 1e-6f && std::abs(t.c) < 1e-6f) {
+        // Axis-aligned: a plain copy, which the software renderer does much
+        // faster than textured triangles.
+        Vec2 p0 = t.apply(dst.pos()), p1 = t.apply({dst.right(), dst.bottom()});
+        if (p0.x > p1.x) std::swap(p0.x, p1.x), flip_h = !flip_h;
+        if (p0.y > p1.y) std::swap(p0.y, p1.y), flip_v = !flip_v;
+        Rect view = clip_rect();
+        float s = pixel_scale_;
+        if (p1.x < view.x * s || p1.y < view.y * s || p0.x > view.right() * s || p0.y > view.bottom() * s) return;
+        flush();
+        SDL_SetTextureColorMod(st, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(st, sc.a);
+        SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
+        SDL_FRect dr{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y};
+        int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(renderer_, st, &sr, &dr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        triangles_ += 2;
+        return;
+    }
+
+    use_texture(*this, impl_->tex, st);
+    float iw = 1.f / static_cast<float>(tex.width()), ih = 1.f / static_cast<float>(tex.height());
+    float u0 = src.x * iw, v0 = src.y * ih, u1 = src.right() * iw, v1 = src.bottom() * ih;
+    if (flip_h) std::swap(u0, u1);
+    if (flip_v) std::swap(v0, v1);
+    Impl& m = *impl_;
+    int a = m.add_vertex(t.apply({dst.x, dst.y}), sc, {u0, v0});
+    int b = m.add_vertex(t.apply({dst.right(), dst.y}), sc, {u1, v0});
+    int c = m.add_vertex(t.apply({dst.right(), dst.bottom()}), sc, {u1, v1});
+    int d = m.add_vertex(t.apply({dst.x, dst.bottom()}), sc, {u0, v1});
+    m.tri(a, b, c);
+    m.tri(a, c, d);
+}
+
+void Canvas::sprite(const Texture& tex, Vec2 center, Vec2 scale, Color tint, bool flip_h) {
+    Vec2 size{static_cast<float>(tex.width()) * scale.x, static_cast<float>(tex.height()) * scale.y};
+    texture(tex, {center - size * 0.5f, size}, tint, {}, flip_h);
+}
+
+void Canvas::texture_tiled(const Texture& tex, Rect area, Vec2 tile, Color tint) {
+    if (impl_->clipped_out || !tex.sdl() || area.w <= 0 || area.h <= 0) return;
+    if (tile.x <= 0 || tile.y <= 0) tile = {static_cast<float>(tex.width()), static_cast<float>(tex.height())};
+    // Only the tiles that can be seen: the clip mapped back into local units
+    // (exact for unrotated transforms, a bounding box otherwise).
+    Transform2D inv = xf_.inverse();
+    Rect view = clip_rect();
+    Vec2 q[4] = {inv.apply(view.pos()), inv.apply({view.right(), view.y}), inv.apply({view.x, view.bottom()}),
+                 inv.apply({view.right(), view.bottom()})};
+    float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+    for (auto& p : q) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    int ix0 = std::max(0, static_cast<int>(std::floor((x0 - area.x) / tile.x)));
+    int iy0 = std::max(0, static_cast<int>(std::floor((y0 - area.y) / tile.y)));
+    int ix1 = static_cast<int>(std::ceil(area.w / tile.x)), iy1 = static_cast<int>(std::ceil(area.h / tile.y));
+    ix1 = std::min(ix1, static_cast<int>(std::ceil((x1 - area.x) / tile.x)) + 1);
+    iy1 = std::min(iy1, static_cast<int>(std::ceil((y1 - area.y) / tile.y)) + 1);
+    for (int iy = iy0; iy < iy1; ++iy) {
+        for (int ix = ix0; ix < ix1; ++ix) {
+            Rect d{area.x + static_cast<float>(ix) * tile.x, area.y + static_cast<float>(iy) * tile.y, tile.x, tile.y};
+            Rect src{};
+            // The last row and column are cut to the area, taking part of the image.
+            float fw = std::min(1.f, (area.right() - d.x) / tile.x), fh = std::min(1.f, (area.bottom() - d.y) / tile.y);
+            if (fw < 1 || fh < 1) {
+                d.w *= fw, d.h *= fh;
+                src = {0, 0, std::max(1.f, tex.width() * fw), std::max(1.f, tex.height() * fh)};
+            }
+            texture(tex, d, tint, src);
+        }
+    }
+}
+
+// --- Targets ------------------------------------------------------------------------------------
+
+void Canvas::begin_target(const Texture& target, float scale, bool clear) {
+    if (!target.sdl()) return;
+    flush();
+    Impl& m = *impl_;
+    m.targets.push_back({SDL_GetRenderTarget(renderer_), m.clips, pixel_scale_, xf_, mod_, target_size_});
+    SDL_SetRenderTarget(renderer_, target.sdl());
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    m.clips.clear();
+    m.clipped_out = false;
+    pixel_scale_ = scale;
+    target_size_ = {static_cast<float>(target.width()) / scale, static_cast<float>(target.height()) / scale};
+    if (clear) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+    }
+}
+
+void Canvas::end_target() {
+    Impl& m = *impl_;
+    if (m.targets.empty()) return;
+    flush();
+    auto saved = std::move(m.targets.back());
+    m.targets.pop_back();
+    SDL_SetRenderTarget(renderer_, saved.target);
+    pixel_scale_ = saved.pixel_scale;
+    xf_ = saved.xf;
+    mod_ = saved.mod;
+    target_size_ = saved.target_size;
+    m.clips.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    m.clipped_out = false;
+    // Re-apply the saved clip stack from the outside in.
+    for (auto& r : saved.clips) {
+        m.clips.push_back(r);
+    }
+    if (!m.clips.empty()) {
+        Rect top = m.clips.back();
+        m.clips.pop_back();
+        push_clip(top);
+    }
+}
+
+}  // namespace tw

@@ -1,0 +1,286 @@
+#include "platform/loop.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+namespace tw {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A timer that falls further behind than this many intervals drops its backlog.
+constexpr int MAX_CATCH_UP = 100;
+
+struct FrameSlot : detail::SlotBase {
+    std::function<void(double)> fn;
+    std::weak_ptr<void> owner;
+    bool owned = false;
+
+    bool alive() const { return connected && (!owned || !owner.expired()); }
+};
+
+struct HookSlot : detail::SlotBase {
+    std::function<bool()> fn;
+};
+
+struct OneShot {
+    double due;
+    uint64_t seq;
+    std::weak_ptr<void> owner;
+    std::function<void()> fn;
+};
+
+}  // namespace
+
+struct Loop::Impl {
+    // Running timers; an entry becomes nullptr when its timer stops while the
+    // list is being walked, and is compacted afterwards.
+    std::vector<Timer*> timers;
+    std::vector<OneShot> one_shots;
+    std::vector<std::shared_ptr<FrameSlot>> frames;
+    std::vector<std::shared_ptr<HookSlot>> hooks;
+    std::vector<std::function<void()>> deferred;
+    uint64_t next_seq = 1;
+    bool in_flight = false;
+    int walking = 0;  // > 0 while timers are fired (no compaction then)
+
+    SteadyClock::time_point start = SteadyClock::now();
+    double last_real = 0;
+    // Manual clock: unix_ms = manual_unix_base + now * 1000.
+    double manual_unix_base = 0;
+
+    double real_seconds() const {
+        return std::chrono::duration<double>(SteadyClock::now() - start).count();
+    }
+};
+
+Loop& Loop::get() {
+    static Loop loop;
+    return loop;
+}
+
+Loop::Loop() : impl_(std::make_unique<Impl>()) {}
+
+Loop::~Loop() {
+    for (Timer* t : impl_->timers)
+        if (t) t->running_ = false;
+}
+
+int64_t Loop::unix_ms() const {
+    if (manual_) return static_cast<int64_t>(impl_->manual_unix_base + now_ * 1000.0);
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void Loop::use_manual_clock(int64_t unix_ms_at_start) {
+    manual_ = true;
+    impl_->manual_unix_base = static_cast<double>(unix_ms_at_start) - now_ * 1000.0;
+}
+
+void Loop::set_unix_ms(int64_t ms) {
+    if (manual_) impl_->manual_unix_base = static_cast<double>(ms) - now_ * 1000.0;
+}
+
+void Loop::reset() {
+    for (Timer* t : impl_->timers)
+        if (t) t->running_ = false;
+    impl_->timers.clear();
+    impl_->one_shots.clear();
+    for (auto& f : impl_->frames) f->connected = false;
+    impl_->frames.clear();
+    impl_->deferred.clear();
+    impl_->start = SteadyClock::now();
+    impl_->last_real = 0;
+    impl_->in_flight = false;
+    now_ = 0;
+    manual_ = false;
+    idle_wait = nullptr;
+}
+
+double Loop::step(double dt) {
+    Impl& m = *impl_;
+    if (manual_) {
+        if (dt < 0) dt = 0;
+        now_ += dt;
+    } else {
+        double t = m.real_seconds();
+        dt = t - m.last_real;
+        m.last_real = t;
+        now_ = t;
+    }
+
+    // 1. Poll hooks (HTTP): completions run their continuations here.
+    {
+        bool in_flight = false;
+        auto hooks = m.hooks;
+        for (auto& h : hooks)
+            if (h->connected && h->fn()) in_flight = true;
+        std::erase_if(m.hooks, [](const auto& h) { return !h->connected; });
+        m.in_flight = in_flight;
+    }
+
+    // 2. Timers and one-shots, in order of due time (ties: order of scheduling).
+    // Each pass picks the earliest due entry, so a callback that starts or
+    // stops other timers is seen at once.
+    ++m.walking;
+    for (;;) {
+        Timer* best = nullptr;
+        size_t best_shot = SIZE_MAX;
+        bool found = false;
+        double best_due = 0;
+        uint64_t best_seq = 0;
+        auto earlier = [&](double due, uint64_t seq) {
+            if (due > now_) return false;
+            if (found && (due > best_due || (due == best_due && seq > best_seq))) return false;
+            found = true, best_due = due, best_seq = seq;
+            return true;
+        };
+        for (Timer* t : m.timers) {
+            if (t && t->running_ && earlier(t->due_, t->seq_)) best = t, best_shot = SIZE_MAX;
+        }
+        for (size_t i = 0; i < m.one_shots.size(); ++i) {
+            if (earlier(m.one_shots[i].due, m.one_shots[i].seq)) best = nullptr, best_shot = i;
+        }
+        if (best) {
+            if (best->repeat_) {
+                double iv = best->interval_;
+                if (iv <= 0) {
+                    // Fires once per step: due just after this step's time.
+                    best->due_ = std::nextafter(now_, 1e300);
+                } else {
+                    best->due_ += iv;
+                    if (best->due_ < now_ - iv * MAX_CATCH_UP) best->due_ = now_ + iv;
+                }
+                best->seq_ = m.next_seq++;
+            } else {
+                best->running_ = false;
+                auto it = std::find(m.timers.begin(), m.timers.end(), best);
+                if (it != m.timers.end()) *it = nullptr;
+            }
+            best->timeout.emit();
+        } else if (best_shot != SIZE_MAX) {
+            OneShot shot = std::move(m.one_shots[best_shot]);
+            m.one_shots.erase(m.one_shots.begin() + static_cast<std::ptrdiff_t>(best_shot));
+            if (auto keep = shot.owner.lock()) shot.fn();
+        } else {
+            break;
+        }
+    }
+    --m.walking;
+    std::erase(m.timers, nullptr);
+    std::erase_if(m.one_shots, [](const OneShot& s) { return s.owner.expired(); });
+
+    // 3. Frame callbacks, those registered during this walk start next frame.
+    {
+        auto frames = m.frames;
+        for (auto& f : frames)
+            if (f->alive()) f->fn(dt);
+        std::erase_if(m.frames, [](const auto& f) { return !f->alive(); });
+    }
+
+    // 4. Deferred actions (tree changes among them).
+    if (!m.deferred.empty()) {
+        auto actions = std::move(m.deferred);
+        m.deferred.clear();
+        for (auto& a : actions) a();
+    }
+    return dt;
+}
+
+void Loop::advance(double seconds, double frame) {
+    if (frame <= 0) frame = 1.0 / 60;
+    // Steps of exactly `frame` while whole frames remain, then the rest, so that
+    // advance(1.0) lands on now() + 1.0 without drift from repeated additions.
+    double target = now_ + seconds;
+    while (target - now_ > 1e-9) {
+        double dt = std::min(frame, target - now_);
+        step(dt);
+    }
+}
+
+void Loop::after(double seconds, const Lifetime& owner, std::function<void()> fn) {
+    impl_->one_shots.push_back({now_ + std::max(0.0, seconds), impl_->next_seq++, owner.weak(), std::move(fn)});
+}
+
+void Loop::on_frame(const Lifetime& owner, std::function<void(double)> fn) {
+    auto s = std::make_shared<FrameSlot>();
+    s->fn = std::move(fn);
+    s->owner = owner.weak();
+    s->owned = true;
+    impl_->frames.push_back(std::move(s));
+}
+
+Connection Loop::on_frame(std::function<void(double)> fn) {
+    auto s = std::make_shared<FrameSlot>();
+    s->fn = std::move(fn);
+    impl_->frames.push_back(s);
+    return Connection(s);
+}
+
+void Loop::defer(std::function<void()> fn) { impl_->deferred.push_back(std::move(fn)); }
+
+Connection Loop::add_poll_hook(std::function<bool()> fn) {
+    auto s = std::make_shared<HookSlot>();
+    s->fn = std::move(fn);
+    impl_->hooks.push_back(s);
+    return Connection(s);
+}
+
+bool Loop::has_work_in_flight() const { return impl_->in_flight; }
+
+bool Loop::wants_frames() const {
+    for (auto& f : impl_->frames)
+        if (f->alive()) return true;
+    return !impl_->deferred.empty() || seconds_to_next_timer() <= 1.0 / 60;
+}
+
+double Loop::seconds_to_next_timer() const {
+    double best = 1e9;
+    for (Timer* t : impl_->timers)
+        if (t && t->running_) best = std::min(best, t->due_ - now_);
+    for (auto& s : impl_->one_shots)
+        if (!s.owner.expired()) best = std::min(best, s.due - now_);
+    return std::max(0.0, best);
+}
+
+void Loop::register_timer(Timer* t) {
+    auto& v = impl_->timers;
+    if (std::find(v.begin(), v.end(), t) == v.end()) v.push_back(t);
+    t->seq_ = impl_->next_seq++;
+}
+
+void Loop::unregister_timer(Timer* t) {
+    auto& v = impl_->timers;
+    auto it = std::find(v.begin(), v.end(), t);
+    if (it == v.end()) return;
+    if (impl_->walking > 0)
+        *it = nullptr;
+    else
+        v.erase(it);
+}
+
+// --- Timer -------------------------------------------------------------------
+
+Timer::~Timer() {
+    if (running_) Loop::get().unregister_timer(this);
+}
+
+void Timer::start() {
+    Loop& loop = Loop::get();
+    due_ = loop.now() + interval_;
+    running_ = true;
+    loop.register_timer(this);
+}
+
+void Timer::stop() {
+    if (!running_) return;
+    running_ = false;
+    Loop::get().unregister_timer(this);
+}
+
+double Timer::time_left() const { return running_ ? std::max(0.0, due_ - Loop::get().now()) : 0.0; }
+
+}  // namespace tw
