@@ -157,7 +157,7 @@ struct RecordingServer::Impl {
                 return false;
             }
 #else
-            error = "test support built without TLS";
+            error = NO_TLS;
             return false;
 #endif
         }

@@ -46,6 +46,9 @@ struct Reply {
 class RecordingServer {
 public:
     enum class Scheme { Http, Https };
+    // error() of an Https server when the support library was built without
+    // OpenSSL (TW_TEST_TLS unset).
+    static constexpr const char* NO_TLS = "test support built without TLS (TW_TEST_TLS)";
 
     explicit RecordingServer(Scheme scheme = Scheme::Http);
     ~RecordingServer();
