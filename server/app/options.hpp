@@ -1,0 +1,35 @@
+#pragma once
+// The command line of tarnwick-server.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw::server {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    uint16_t port = 8080;
+    std::string db_path = "tarnwick.db";
+    std::string rules_path;  // "" : the rules document of the source tree
+    std::string tls_cert, tls_key;
+    int64_t week_seconds = 7 * 24 * 3600;
+    double time_scale = 1.0;
+    double rate_limit = 20;  // requests per second per login; 0 turns it off
+    int threads = 0;
+    uint64_t seed = 0;
+    bool log_requests = false;
+};
+
+struct ParsedOptions {
+    std::optional<ServerOptions> options;  // nothing: stop (help shown or error)
+    std::string error;                     // "" with no options: help was asked for
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args);
+std::string usage_text();
+// "HOST:PORT" or "[V6]:PORT"; nothing when malformed.
+bool split_host_port(const std::string& text, std::string& host, uint16_t& port);
+
+}  // namespace tw::server

@@ -1,0 +1,60 @@
+#include "server/app/server_app.hpp"
+
+#include <filesystem>
+
+namespace tw::server {
+
+std::string default_rules_path() {
+    std::string local = "data/game.json";
+    if (std::filesystem::exists(local)) return local;
+    return std::string(TW_SOURCE_DIR) + "/data/game.json";
+}
+
+std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock, std::string& error) {
+    auto rules = std::make_unique<Rules>();
+    std::string path = o.rules_path.empty() ? default_rules_path() : o.rules_path;
+    if (std::string err = rules->load_file(path); !err.empty()) {
+        error = "rules: " + err;
+        return nullptr;
+    }
+    std::unique_ptr<ServerApp> app(new ServerApp());
+    app->host_ = o.host;
+    GameConfig config;
+    config.week_seconds = o.week_seconds;
+    config.seed = o.seed;
+    app->game_ = std::make_unique<Game>(std::move(rules), config, clock);
+    if (std::string err = app->game_->open(o.db_path); !err.empty()) {
+        error = "database " + o.db_path + ": " + err;
+        return nullptr;
+    }
+    RouterOptions ro;
+    ro.rate_per_second = o.rate_limit;
+    ro.rate_burst = std::max(1.0, o.rate_limit * 2);
+    ro.log_requests = o.log_requests;
+    app->router_ = std::make_unique<Router>(*app->game_, ro);
+
+    ListenerOptions lo;
+    lo.host = o.host;
+    lo.port = o.port;
+    lo.tls_cert = o.tls_cert;
+    lo.tls_key = o.tls_key;
+    lo.threads = o.threads;
+    Router* router = app->router_.get();
+    app->listener_ = HttpListener::create(lo, [router](const HttpRequest& r) { return router->handle(r); }, error);
+    if (!app->listener_) return nullptr;
+    return app;
+}
+
+ServerApp::~ServerApp() {
+    // The listener goes first so that no request reaches a closed game.
+    listener_.reset();
+    router_.reset();
+    if (game_) game_->close();
+}
+
+std::string ServerApp::address() const {
+    std::string host = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
+    return std::string(listener_->tls() ? "https://" : "http://") + host + ":" + std::to_string(port());
+}
+
+}  // namespace tw::server

@@ -1,0 +1,198 @@
+#include "server/db/schema.hpp"
+
+#include <string>
+
+namespace tw::server {
+namespace {
+
+// Version 1: the whole game. Later versions append their own step below and
+// never change an earlier one.
+const char* const SCHEMA_V1 = R"SQL(
+CREATE TABLE meta (
+  key TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+);
+CREATE TABLE alliances (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  name_key TEXT NOT NULL UNIQUE,
+  tag TEXT NOT NULL UNIQUE,
+  banner_color TEXT NOT NULL,
+  emblem TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE players (
+  id INTEGER PRIMARY KEY,
+  device_hash TEXT UNIQUE,
+  name TEXT NOT NULL,
+  is_bot INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  shield_until INTEGER NOT NULL DEFAULT 0,
+  tutorial_step INTEGER NOT NULL DEFAULT 0,
+  alliance_id INTEGER REFERENCES alliances(id) ON DELETE SET NULL,
+  alliance_role TEXT,
+  joined_at INTEGER,
+  power INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX players_power ON players(is_bot, power DESC, id);
+CREATE INDEX players_alliance ON players(alliance_id);
+CREATE TABLE tokens (
+  hash TEXT PRIMARY KEY,
+  player_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX tokens_player ON tokens(player_id, created_at);
+CREATE TABLE cities (
+  id INTEGER PRIMARY KEY,
+  player_id INTEGER NOT NULL UNIQUE REFERENCES players(id) ON DELETE CASCADE,
+  x INTEGER NOT NULL,
+  y INTEGER NOT NULL,
+  wood REAL NOT NULL,
+  stone REAL NOT NULL,
+  gold REAL NOT NULL,
+  resources_at INTEGER NOT NULL,
+  spearmen INTEGER NOT NULL DEFAULT 0,
+  cavalry INTEGER NOT NULL DEFAULT 0,
+  archers INTEGER NOT NULL DEFAULT 0,
+  garrison INTEGER NOT NULL DEFAULT 0,
+  garrison_at INTEGER,
+  UNIQUE (x, y)
+);
+CREATE TABLE buildings (
+  city_id INTEGER NOT NULL REFERENCES cities(id) ON DELETE CASCADE,
+  type TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  upgrade_ends_at INTEGER,
+  upgrade_seconds INTEGER,
+  PRIMARY KEY (city_id, type)
+);
+CREATE INDEX buildings_upgrading ON buildings(city_id, upgrade_ends_at);
+CREATE TABLE training (
+  id INTEGER PRIMARY KEY,
+  city_id INTEGER NOT NULL REFERENCES cities(id) ON DELETE CASCADE,
+  troop TEXT NOT NULL,
+  count INTEGER NOT NULL,
+  starts_at INTEGER NOT NULL,
+  ends_at INTEGER NOT NULL
+);
+CREATE INDEX training_city ON training(city_id, ends_at);
+CREATE TABLE camps (
+  id INTEGER PRIMARY KEY,
+  x INTEGER NOT NULL,
+  y INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  spearmen INTEGER NOT NULL,
+  cavalry INTEGER NOT NULL,
+  archers INTEGER NOT NULL,
+  respawn_at INTEGER,
+  UNIQUE (x, y)
+);
+CREATE TABLE citadel (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  x INTEGER NOT NULL,
+  y INTEGER NOT NULL,
+  spearmen INTEGER NOT NULL,
+  cavalry INTEGER NOT NULL,
+  archers INTEGER NOT NULL,
+  respawn_at INTEGER,
+  holder_alliance_id INTEGER REFERENCES alliances(id) ON DELETE SET NULL
+);
+CREATE TABLE marches (
+  id INTEGER PRIMARY KEY,
+  player_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  target_type TEXT NOT NULL,
+  target_id INTEGER NOT NULL,
+  target_x INTEGER NOT NULL,
+  target_y INTEGER NOT NULL,
+  target_name TEXT NOT NULL,
+  spearmen INTEGER NOT NULL,
+  cavalry INTEGER NOT NULL,
+  archers INTEGER NOT NULL,
+  departs_at INTEGER NOT NULL,
+  arrives_at INTEGER NOT NULL,
+  returns_at INTEGER NOT NULL,
+  fought INTEGER NOT NULL DEFAULT 0,
+  loot_wood REAL NOT NULL DEFAULT 0,
+  loot_stone REAL NOT NULL DEFAULT 0,
+  loot_gold REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX marches_player ON marches(player_id);
+CREATE INDEX marches_arrival ON marches(fought, arrives_at);
+CREATE INDEX marches_return ON marches(fought, returns_at);
+CREATE TABLE reports (
+  id INTEGER PRIMARY KEY,
+  player_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL,
+  is_read INTEGER NOT NULL DEFAULT 0,
+  body TEXT NOT NULL
+);
+CREATE INDEX reports_player ON reports(player_id, id DESC);
+CREATE TABLE help_requests (
+  id INTEGER PRIMARY KEY,
+  alliance_id INTEGER NOT NULL REFERENCES alliances(id) ON DELETE CASCADE,
+  player_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  city_id INTEGER NOT NULL REFERENCES cities(id) ON DELETE CASCADE,
+  building TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  helps_received INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  UNIQUE (city_id, building, level)
+);
+CREATE INDEX help_alliance ON help_requests(alliance_id, id);
+CREATE TABLE helps (
+  request_id INTEGER NOT NULL REFERENCES help_requests(id) ON DELETE CASCADE,
+  helper_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  PRIMARY KEY (request_id, helper_id)
+);
+CREATE TABLE chat (
+  id INTEGER PRIMARY KEY,
+  alliance_id INTEGER NOT NULL REFERENCES alliances(id) ON DELETE CASCADE,
+  player_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  ts INTEGER NOT NULL,
+  text TEXT NOT NULL
+);
+CREATE INDEX chat_alliance ON chat(alliance_id, ts);
+CREATE TABLE event_scores (
+  event_id INTEGER NOT NULL,
+  alliance_id INTEGER NOT NULL REFERENCES alliances(id) ON DELETE CASCADE,
+  score INTEGER NOT NULL,
+  PRIMARY KEY (event_id, alliance_id)
+);
+CREATE INDEX event_scores_rank ON event_scores(event_id, score DESC);
+)SQL";
+
+int user_version(Db& db) { return static_cast<int>(db.scalar("PRAGMA user_version", 0)); }
+
+}  // namespace
+
+std::string migrate(Db& db) {
+    try {
+        Transaction tx(db);
+        int version = user_version(db);
+        if (version > SCHEMA_VERSION)
+            return "database was written by a newer server (schema " + std::to_string(version) + ")";
+        if (version < 1) db.exec(SCHEMA_V1);
+        // Future steps: if (version < 2) db.exec(SCHEMA_V2); ...
+        if (version != SCHEMA_VERSION) {
+            // PRAGMA takes no bound parameters; the value is our own constant.
+            db.exec(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::optional<int64_t> meta_int(Db& db, const char* key) {
+    Stmt s = db.query("SELECT value FROM meta WHERE key = ?", key);
+    if (!s.next()) return std::nullopt;
+    return s.i64(0);
+}
+
+void set_meta_int(Db& db, const char* key, int64_t value) {
+    db.run("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value", key,
+           value);
+}
+
+}  // namespace tw::server

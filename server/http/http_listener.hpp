@@ -1,0 +1,42 @@
+#pragma once
+// The HTTP(S) front door: accepts connections, reads requests within strict
+// limits, hands each one to the handler and writes the answer, with
+// keep-alive. The only part of the server that knows the HTTP library.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/http/http_types.hpp"
+
+namespace tw::server {
+
+struct ListenerOptions {
+    std::string host = "127.0.0.1";
+    uint16_t port = 0;  // 0 picks a free port
+    std::string tls_cert, tls_key;  // both set: HTTPS
+    int threads = 0;                // 0: one per core, at least 2
+    size_t header_limit = 8 * 1024;
+    size_t body_limit = 64 * 1024;
+    std::chrono::milliseconds read_timeout{10'000};
+};
+
+class HttpListener {
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+    // Binds and listens; nothing when that fails, with the reason in `error`.
+    static std::unique_ptr<HttpListener> create(const ListenerOptions& options, Handler handler, std::string& error);
+    virtual ~HttpListener() = default;
+
+    virtual uint16_t port() const = 0;
+    virtual bool tls() const = 0;
+    // Serves until stop(); blocks the calling thread, which serves too.
+    virtual void run() = 0;
+    // From any thread: stops accepting, ends the connections, returns run().
+    virtual void stop() = 0;
+};
+
+}  // namespace tw::server

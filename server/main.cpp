@@ -1,0 +1,59 @@
+// tarnwick-server: the reference game server. Prints the address it listens
+// on as its first line, serves until SIGINT or SIGTERM, then closes the
+// database cleanly.
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/app/server_app.hpp"
+
+int main(int argc, char** argv) {
+    using namespace tw::server;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParsedOptions parsed = parse_options(args);
+    if (!parsed.options) {
+        if (parsed.error.empty()) {
+            std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "tarnwick-server: %s\n%s", parsed.error.c_str(), usage_text().c_str());
+        return 2;
+    }
+
+    // The signals are taken by one waiting thread; every other thread,
+    // including those of the network, has them blocked.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ScaledClock clock(parsed.options->time_scale);
+    std::string error;
+    auto app = ServerApp::start(*parsed.options, clock, error);
+    if (!app) {
+        std::fprintf(stderr, "tarnwick-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", app->address().c_str());
+    std::fflush(stdout);
+
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&stop_signals, &sig);
+        app->stop();
+    });
+    app->run();
+    // run() also returns when the listener stops for another reason; wake
+    // the waiter so that it can be joined.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    app.reset();
+    std::fprintf(stderr, "tarnwick-server: stopped\n");
+    return 0;
+}
