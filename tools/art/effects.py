@@ -163,7 +163,7 @@ def arrow():
 # --- the city's ground ---
 
 def grass_tile():
-    size = 128
+    size = 256
     s = Svg(size, size, stroke=0)
     rnd = random.Random(57)
     s.add(f'<rect width="{size}" height="{size}" fill="#8db25a"/>')
@@ -178,17 +178,17 @@ def grass_tile():
 
     # Broad, soft patches of lighter and darker grass.
     patches = []
-    for i in range(16):
+    for i in range(28):
         x, y = rnd.uniform(0, size), rnd.uniform(0, size)
-        rx, ry = rnd.uniform(10, 24), rnd.uniform(7, 16)
+        rx, ry = rnd.uniform(14, 34), rnd.uniform(9, 22)
         col = "#9cbf66" if i % 2 == 0 else "#80a64f"
         patches.append((x, y, rx, ry, col))
     body = wrapped(lambda ox, oy: "".join(
-        f'<path d="{ellipse_d(x + ox, y + oy, rx, ry)}" fill="{c}" opacity="0.55"/>' for x, y, rx, ry, c in patches))
-    s.add(f'<g {soft(s, 5)}>{body}</g>')
+        f'<path d="{ellipse_d(x + ox, y + oy, rx, ry)}" fill="{c}" opacity="0.35"/>' for x, y, rx, ry, c in patches))
+    s.add(f'<g {soft(s, 8)}>{body}</g>')
 
     # Grass tufts: three short blades with a lit blade beside them.
-    tufts = [(rnd.uniform(0, size), rnd.uniform(0, size), rnd.uniform(0.8, 1.2)) for _ in range(34)]
+    tufts = [(rnd.uniform(0, size), rnd.uniform(0, size), rnd.uniform(0.8, 1.2)) for _ in range(120)]
 
     def tuft(x, y, k):
         dark = "#6d9a42"
@@ -201,11 +201,11 @@ def grass_tile():
     s.add(wrapped(lambda ox, oy: "".join(tuft(x + ox, y + oy, k) for x, y, k in tufts)))
 
     # A few pebbles and tiny flowers.
-    pebbles = [(rnd.uniform(0, size), rnd.uniform(0, size)) for _ in range(4)]
+    pebbles = [(rnd.uniform(0, size), rnd.uniform(0, size)) for _ in range(9)]
     s.add(wrapped(lambda ox, oy: "".join(
         f'<path d="{ellipse_d(x + ox, y + oy, 1.8, 1.2)}" fill="#c9b98f"/>'
         f'<path d="{ellipse_d(x + ox - 0.4, y + oy - 0.4, 0.9, 0.5)}" fill="#e6dcc0"/>' for x, y in pebbles)))
-    flowers = [(rnd.uniform(0, size), rnd.uniform(0, size), "#fff6e0" if i % 2 else "#ffe07a") for i in range(6)]
+    flowers = [(rnd.uniform(0, size), rnd.uniform(0, size), "#fff6e0" if i % 2 else "#ffe07a") for i in range(16)]
     s.add(wrapped(lambda ox, oy: "".join(
         f'<path d="{circle_d(x + ox, y + oy, 1.3)}" fill="{c}"/>' for x, y, c in flowers)))
     return s

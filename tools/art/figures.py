@@ -81,12 +81,12 @@ N_CLOTH = ("#ffffff", "#e2e2e2", "#b2b2b2")
 N_METAL = ("#f4f6f8", "#c6cacf", "#8e939a")
 N_WOOD = ("#f5eee4", "#d6cab9", "#a39682")
 N_SKIN = ("#fdf3ea", "#ecdccd", "#c7b3a0")
-N_DARK = ("#9a9a9a", "#7a7a7a", "#5a5a5a")
+N_DARK = ("#c2c2c2", "#a4a4a4", "#868686")
 N_HORSE = ("#faf7f2", "#ded8ce", "#b3ab9f")
 
 
 def troop_svg():
-    return Svg(64, 64, stroke=2.0, outline=N_OUT)
+    return Svg(64, 64, stroke=1.8, outline=N_OUT)
 
 
 def helmet_head(s, cx, cy, r, nasal=True):
