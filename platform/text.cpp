@@ -1,0 +1,384 @@
+#include "platform/text.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <limits>
+#include <list>
+#include <unordered_map>
+
+#include "platform/app.hpp"
+#include "platform/canvas.hpp"
+#include "platform/font.hpp"
+#include "platform/texture.hpp"
+#include "platform/utf8.hpp"
+
+namespace tw {
+namespace {
+
+constexpr const char* ELLIPSIS = "\u2026";
+
+float measure_line(std::string_view line, const std::vector<std::shared_ptr<Font>>& chain) {
+    float w = 0;
+    for (auto& r : split_runs(line, chain)) w += r.width;
+    return w;
+}
+
+std::string_view rtrim(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The longest prefix (at least one character) of `word` that fits `max_w`.
+size_t fitting_prefix(std::string_view word, float max_w, const std::vector<std::shared_ptr<Font>>& chain) {
+    size_t n = utf8::length(word);
+    size_t lo = 1, hi = n;
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        if (measure_line(utf8::prefix(word, mid), chain) <= max_w) lo = mid;
+        else hi = mid - 1;
+    }
+    // Keep combining marks with the character they belong to.
+    size_t bytes = utf8::offset_of(word, lo);
+    while (bytes < word.size()) {
+        size_t j = bytes;
+        if (!utf8::is_mark(utf8::next(word, j))) break;
+        bytes = j;
+    }
+    return bytes;
+}
+
+// Greedy word wrap of one paragraph. Words are measured on their own and
+// added up, so each distinct word is shaped once (and cached by its face).
+void wrap_paragraph(std::string_view p, float max_w, const std::vector<std::shared_ptr<Font>>& chain,
+                    std::vector<std::string>& out) {
+    std::string cur;
+    float cur_w = 0;    // width of cur without its trailing spaces
+    float pending = 0;  // width of cur's trailing spaces
+    auto place_word = [&](std::string_view word, float word_w) {
+        while (word_w > max_w && !word.empty()) {
+            size_t cut = fitting_prefix(word, max_w, chain);
+            if (cut >= word.size()) break;
+            out.emplace_back(word.substr(0, cut));
+            word.remove_prefix(cut);
+            word_w = measure_line(word, chain);
+        }
+        cur.assign(word);
+        cur_w = word_w;
+        pending = 0;
+    };
+    size_t i = 0;
+    bool any = false;
+    while (i < p.size()) {
+        // A word: everything up to the next breaking space.
+        size_t ws = i;
+        while (i < p.size()) {
+            size_t j = i;
+            if (utf8::is_space(utf8::next(p, j))) break;
+            i = j;
+        }
+        std::string_view word = p.substr(ws, i - ws);
+        size_t ss = i;
+        while (i < p.size()) {
+            size_t j = i;
+            if (!utf8::is_space(utf8::next(p, j))) break;
+            i = j;
+        }
+        std::string_view spaces = p.substr(ss, i - ss);
+        float word_w = measure_line(word, chain);
+        if (!any) {
+            place_word(word, word_w);
+            any = true;
+        } else if (word.empty() || cur_w + pending + word_w <= max_w) {
+            cur.append(word);
+            cur_w += pending + word_w;
+            pending = 0;
+        } else {
+            out.emplace_back(rtrim(cur));
+            place_word(word, word_w);
+        }
+        if (!spaces.empty()) {
+            cur.append(spaces);
+            pending += measure_line(spaces, chain);
+        }
+    }
+    out.emplace_back(rtrim(cur));
+}
+
+// `line` cut so that it and a final "…" fit `max_w`. With `force` the ellipsis
+// is added even when the line fits (the text went on after it).
+std::string ellipsize(std::string_view line, float max_w, bool force,
+                      const std::vector<std::shared_ptr<Font>>& chain) {
+    if (!force && measure_line(line, chain) <= max_w) return std::string(line);
+    auto with = [&](size_t k) {
+        std::string s(rtrim(utf8::prefix(line, k)));
+        s += ELLIPSIS;
+        return s;
+    };
+    size_t n = utf8::length(line);
+    if (force && measure_line(with(n), chain) <= max_w) return with(n);
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        if (measure_line(with(mid), chain) <= max_w) lo = mid;
+        else hi = mid - 1;
+    }
+    return with(lo);
+}
+
+// --- Rendered runs ---------------------------------------------------------
+
+struct CachedRun {
+    std::shared_ptr<Texture> tex;
+    size_t bytes = 0;
+    std::list<std::string>::iterator order;
+};
+
+struct RunCache {
+    SDL_Renderer* renderer = nullptr;
+    unsigned generation = 0;
+    std::unordered_map<std::string, CachedRun> map;
+    std::list<std::string> lru;  // front = most recently used
+    size_t bytes = 0;
+    size_t hits = 0, misses = 0;
+
+    void clear() {
+        map.clear();
+        lru.clear();
+        bytes = 0;
+    }
+};
+
+constexpr size_t MAX_CACHE_BYTES = 48u << 20;
+constexpr size_t MAX_CACHE_ENTRIES = 4096;
+
+RunCache& run_cache() {
+    static RunCache c;
+    return c;
+}
+
+const Texture* rendered(const Font& font, const std::string& text) {
+    App* app = App::current();
+    if (!app || !app->renderer()) return nullptr;
+    RunCache& c = run_cache();
+    // Textures of an earlier renderer are dead: start over.
+    if (c.renderer != app->renderer() || c.generation != Texture::current_generation()) {
+        c.clear();
+        c.renderer = app->renderer();
+        c.generation = Texture::current_generation();
+    }
+    std::string key = font.file();
+    key += '\x1f';
+    key += std::to_string(font.pixel_size());
+    key += '\x1f';
+    key += std::to_string(font.outline());
+    key += '\x1f';
+    key += text;
+    if (auto it = c.map.find(key); it != c.map.end()) {
+        ++c.hits;
+        c.lru.splice(c.lru.begin(), c.lru, it->second.order);
+        return it->second.tex.get();
+    }
+    ++c.misses;
+    SDL_Surface* surf = TTF_RenderUTF8_Blended(font.ttf(), text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surf) return nullptr;
+    auto tex = Texture::from_surface(surf);
+    size_t bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
+    SDL_FreeSurface(surf);
+    if (!tex) return nullptr;
+    while (!c.lru.empty() && (c.bytes + bytes > MAX_CACHE_BYTES || c.map.size() >= MAX_CACHE_ENTRIES)) {
+        auto old = c.map.find(c.lru.back());
+        c.bytes -= old->second.bytes;
+        c.map.erase(old);
+        c.lru.pop_back();
+    }
+    c.lru.push_front(key);
+    CachedRun entry{std::move(tex), bytes, c.lru.begin()};
+    const Texture* out = entry.tex.get();
+    c.bytes += bytes;
+    c.map.emplace(std::move(key), std::move(entry));
+    return out;
+}
+
+}  // namespace
+
+Vec2 TextLayout::size() const {
+    float h = lines.empty() ? 0 : line_height * static_cast<float>(lines.size());
+    return {width / pixel_scale, h / pixel_scale};
+}
+
+std::vector<std::shared_ptr<Font>> font_chain(std::string_view face, int px, int outline) {
+    std::vector<std::shared_ptr<Font>> out;
+    for (auto& file : Fonts::chain(face)) {
+        if (auto f = Fonts::get(file, px, outline)) out.push_back(std::move(f));
+    }
+    return out;
+}
+
+std::vector<TextRun> split_runs(std::string_view line, const std::vector<std::shared_ptr<Font>>& chain) {
+    std::vector<TextRun> runs;
+    if (chain.empty()) return runs;
+    int cur = -1;
+    for (size_t i = 0; i < line.size();) {
+        size_t start = i;
+        char32_t cp = utf8::next(line, i);
+        if (cp < 0x20 || cp == 0x7F) continue;  // control characters draw nothing
+        int idx = -1;
+        bool sticky = utf8::is_mark(cp) || utf8::is_space(cp);
+        if (sticky && cur >= 0 && (chain[cur]->has_glyph(cp) || cp == 0x200D || cp == 0x200C)) {
+            idx = cur;
+        } else {
+            for (size_t k = 0; k < chain.size(); ++k) {
+                if (chain[k]->has_glyph(cp)) {
+                    idx = static_cast<int>(k);
+                    break;
+                }
+            }
+            if (idx < 0) idx = cur >= 0 ? cur : 0;
+        }
+        if (idx != cur) {
+            runs.push_back(TextRun{chain[idx], {}, 0, 0});
+            cur = idx;
+        }
+        runs.back().text.append(line.substr(start, i - start));
+    }
+    float x = 0;
+    for (auto& r : runs) {
+        r.x = x;
+        r.width = static_cast<float>(r.font->measure(r.text)) * r.font->scale();
+        x += r.width;
+    }
+    return runs;
+}
+
+TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width, float max_height,
+                       float pixel_scale) {
+    TextLayout L;
+    if (!(pixel_scale > 0)) pixel_scale = 1;
+    L.pixel_scale = pixel_scale;
+    int px = std::max(1, static_cast<int>(std::lround(style.size * pixel_scale)));
+    auto chain = font_chain(style.font, px);
+    if (chain.empty()) return L;
+    const Font& main = *chain.front();
+    L.ascent = static_cast<float>(main.ascent());
+    const float spacing = style.line_spacing * pixel_scale;
+    L.line_height = static_cast<float>(main.line_skip()) + spacing;
+    const bool bounded = max_width > 0;
+    // A hair of tolerance so that a box sized to its text keeps it on one line.
+    const float max_w = bounded ? max_width * pixel_scale + 0.5f : std::numeric_limits<float>::infinity();
+
+    std::string clean = utf8::sanitize(text);
+    std::vector<std::string> lines;
+    std::string_view rest = clean;
+    while (true) {
+        size_t nl = rest.find('\n');
+        std::string_view para = rest.substr(0, nl);
+        if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+        if (style.wrap && bounded) wrap_paragraph(para, max_w, chain, lines);
+        else lines.emplace_back(para);
+        if (nl == std::string_view::npos) break;
+        rest.remove_prefix(nl + 1);
+    }
+
+    size_t keep = lines.size();
+    if (style.max_lines > 0) keep = std::min(keep, static_cast<size_t>(style.max_lines));
+    if (max_height > 0 && style.overflow != Overflow::Visible && L.line_height > 0) {
+        float fit = (max_height * pixel_scale + spacing + 0.5f) / L.line_height;
+        keep = std::min(keep, std::max<size_t>(1, static_cast<size_t>(fit)));
+    }
+    if (keep < lines.size()) {
+        L.truncated = true;
+        lines.resize(keep);
+        if (style.overflow == Overflow::Ellipsis) {
+            lines.back() = bounded ? ellipsize(lines.back(), max_w, true, chain)
+                                   : std::string(rtrim(lines.back())) + ELLIPSIS;
+        }
+    }
+    if (style.overflow == Overflow::Ellipsis && bounded) {
+        for (auto& l : lines) {
+            std::string cut = ellipsize(l, max_w, false, chain);
+            if (cut != l) {
+                L.truncated = true;
+                l = std::move(cut);
+            }
+        }
+    }
+
+    for (auto& l : lines) {
+        TextLine line;
+        line.runs = split_runs(l, chain);
+        for (auto& r : line.runs) line.width = std::max(line.width, r.x + r.width);
+        line.text = std::move(l);
+        L.width = std::max(L.width, line.width);
+        L.lines.push_back(std::move(line));
+    }
+    return L;
+}
+
+Vec2 measure_text(std::string_view text, const TextStyle& style, float pixel_scale) {
+    TextStyle s = style;
+    s.wrap = false;
+    s.overflow = Overflow::Visible;
+    s.max_lines = 0;
+    return layout_text(text, s, 0, 0, pixel_scale).size();
+}
+
+void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& style) {
+    if (L.lines.empty()) return;
+    const float s = L.pixel_scale;
+    const Vec2 total = L.size();
+    float y0 = box.y;
+    if (style.v_align == VAlign::Center) y0 += (box.h - total.y) / 2;
+    else if (style.v_align == VAlign::Bottom) y0 += box.h - total.y;
+
+    // Whole pixels keep glyphs sharp when the node is only translated.
+    const Transform2D& t = canvas.transform();
+    const bool axis = t.b == 0 && t.c == 0 && std::fabs(t.a - 1) < 1e-4f && std::fabs(t.d - 1) < 1e-4f;
+    const float ps = canvas.pixel_scale() > 0 ? canvas.pixel_scale() : 1;
+    auto snap_x = [&](float x) { return axis ? std::round((t.tx + x) * ps) / ps - t.tx : x; };
+    auto snap_y = [&](float y) { return axis ? std::round((t.ty + y) * ps) / ps - t.ty : y; };
+
+    const int outline_px = style.outline_width > 0
+                               ? std::max(1, static_cast<int>(std::lround(style.outline_width * s)))
+                               : 0;
+    const Color outline = style.outline_color.with_alpha(style.outline_color.a * style.outline_opacity);
+
+    for (size_t i = 0; i < L.lines.size(); ++i) {
+        const TextLine& line = L.lines[i];
+        float x0 = box.x;
+        if (style.h_align == HAlign::Center) x0 += (box.w - line.width / s) / 2;
+        else if (style.h_align == HAlign::Right) x0 += box.w - line.width / s;
+        x0 = snap_x(x0);
+        const float ly = snap_y(y0 + static_cast<float>(i) * L.line_height / s);
+        auto place = [&](const TextRun& r, const Texture& tex, float grow) {
+            float fs = r.font->scale();
+            float dy = (L.ascent - static_cast<float>(r.font->ascent()) * fs) / s;
+            return Rect{x0 + r.x / s - grow, ly + dy - grow, static_cast<float>(tex.width()) * fs / s,
+                        static_cast<float>(tex.height()) * fs / s};
+        };
+        if (outline_px > 0 && outline.a > 0) {
+            for (auto& r : line.runs) {
+                auto of = Fonts::get(r.font->file(), r.font->pixel_size(), outline_px);
+                if (!of) continue;
+                if (const Texture* tex = rendered(*of, r.text)) {
+                    canvas.texture(*tex, place(r, *tex, static_cast<float>(outline_px) / s), outline);
+                }
+            }
+        }
+        for (auto& r : line.runs) {
+            if (const Texture* tex = rendered(*r.font, r.text)) {
+                canvas.texture(*tex, place(r, *tex, 0), style.color);
+            }
+        }
+    }
+}
+
+TextCacheStats text_cache_stats() {
+    const RunCache& c = run_cache();
+    return {c.map.size(), c.bytes, c.hits, c.misses};
+}
+
+void clear_text_cache() { run_cache().clear(); }
+
+}  // namespace tw

@@ -1,0 +1,219 @@
+#include "platform/text_field.hpp"
+
+#include <cmath>
+
+#include "platform/app.hpp"
+#include "platform/canvas.hpp"
+#include "platform/theme.hpp"
+#include "platform/utf8.hpp"
+
+namespace tw {
+namespace {
+
+constexpr double BLINK = 0.53;
+constexpr float CARET_W = 3;
+
+// Text fit for one line: no control characters, no line breaks, valid UTF-8.
+std::string one_line(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = utf8::next(s, i);
+        if (cp == '\n' || cp == '\r' || cp == '\t') cp = ' ';
+        if (cp < 0x20 || cp == 0x7F) continue;
+        utf8::append(out, cp);
+    }
+    return out;
+}
+
+}  // namespace
+
+TextField::TextField(std::string text) : ThemedControl(theme_key::TEXT_FIELD) {
+    focus_mode = FocusMode::Click;
+    set_text(text);
+}
+
+size_t TextField::length() const { return utf8::length(text_); }
+
+void TextField::set_text(std::string_view text) {
+    std::string t = one_line(text);
+    if (max_length_ > 0) t = std::string(utf8::prefix(t, max_length_));
+    text_ = std::move(t);
+    caret_ = length();
+    queue_layout();
+}
+
+void TextField::set_placeholder(std::string text) {
+    placeholder_ = std::move(text);
+    queue_redraw();
+}
+
+void TextField::set_max_length(size_t n) {
+    max_length_ = n;
+    if (n > 0 && length() > n) {
+        text_ = std::string(utf8::prefix(text_, n));
+        caret_ = std::min(caret_, n);
+        queue_redraw();
+    }
+}
+
+void TextField::set_caret(size_t index) {
+    caret_ = std::min(index, length());
+    wake_caret();
+}
+
+void TextField::changed() {
+    wake_caret();
+    queue_redraw();
+    text_changed.emit(text_);
+}
+
+void TextField::wake_caret() {
+    caret_on_ = true;
+    blink_ = 0;
+    queue_redraw();
+}
+
+void TextField::insert_text(std::string_view text) {
+    if (!editable) return;
+    std::string add = one_line(text);
+    if (max_length_ > 0) {
+        size_t room = max_length_ > length() ? max_length_ - length() : 0;
+        add = std::string(utf8::prefix(add, room));
+    }
+    if (add.empty()) return;
+    size_t at = utf8::offset_of(text_, caret_);
+    text_.insert(at, add);
+    caret_ += utf8::length(add);
+    changed();
+}
+
+void TextField::delete_back() {
+    if (!editable || caret_ == 0) return;
+    size_t a = utf8::offset_of(text_, caret_ - 1), b = utf8::offset_of(text_, caret_);
+    text_.erase(a, b - a);
+    --caret_;
+    changed();
+}
+
+void TextField::delete_forward() {
+    if (!editable || caret_ >= length()) return;
+    size_t a = utf8::offset_of(text_, caret_), b = utf8::offset_of(text_, caret_ + 1);
+    text_.erase(a, b - a);
+    changed();
+}
+
+void TextField::paste() {
+    if (App* app = App::current()) insert_text(app->clipboard_text());
+}
+
+float TextField::prefix_width(size_t chars) const {
+    if (chars == 0) return 0;
+    return measure_text(utf8::prefix(text_, chars), text_style(), text_pixel_scale()).x;
+}
+
+size_t TextField::index_at(float local_x) const {
+    StyleBox b = current_box();
+    float x = local_x - b.margin_left + scroll_;
+    size_t n = length();
+    float prev = 0;
+    for (size_t i = 1; i <= n; ++i) {
+        float w = prefix_width(i);
+        if (x < (prev + w) / 2) return i - 1;
+        prev = w;
+    }
+    return n;
+}
+
+StyleBox TextField::current_box() const {
+    if (disabled()) return get_box("disabled");
+    return get_box(has_focus() ? "focused" : "normal");
+}
+
+Vec2 TextField::content_min_size() const {
+    StyleBox b = current_box();
+    TextStyle s = text_style();
+    float line = layout_text(" ", s, 0, 0, text_pixel_scale()).line_height_units();
+    return {b.margin_left + b.margin_right + s.size * 3, b.margin_top + b.margin_bottom + line};
+}
+
+bool TextField::gui_input(const InputEvent& e) {
+    if (e.is_press()) {
+        if (e.type == InputType::MouseDown && e.button != 1) return false;
+        grab_focus();
+        set_caret(index_at(e.local.x));
+        return true;
+    }
+    if (e.is_release() || e.is_motion()) return e.is_release();
+    if (!has_focus()) return false;
+    if (e.type == InputType::TextInput) {
+        insert_text(e.text);
+        return true;
+    }
+    if (e.type != InputType::KeyDown) return false;
+    const std::string& k = e.key;
+    if (k == "Backspace") delete_back();
+    else if (k == "Delete") delete_forward();
+    else if (k == "Left") set_caret(caret_ > 0 ? caret_ - 1 : 0);
+    else if (k == "Right") set_caret(caret_ + 1);
+    else if (k == "Home") set_caret(0);
+    else if (k == "End") set_caret(length());
+    else if (k == "Return" || k == "Keypad Enter") submit();
+    else if (e.ctrl && (k == "V" || k == "v")) paste();
+    else if (e.shift && k == "Insert") paste();
+    else return false;
+    return true;
+}
+
+void TextField::focus_changed(bool focused) {
+    App* app = App::current();
+    if (focused) {
+        if (app) app->start_text_input();
+        set_process(true);
+        wake_caret();
+    } else {
+        if (app) app->stop_text_input();
+        set_process(false);
+    }
+    queue_layout();  // the focused box may have other margins
+}
+
+void TextField::process(double dt) {
+    blink_ += dt;
+    if (blink_ >= BLINK) {
+        blink_ = std::fmod(blink_, BLINK);
+        caret_on_ = !caret_on_;
+        queue_redraw();
+    }
+}
+
+void TextField::draw(Canvas& canvas) {
+    const Rect r({0, 0}, size());
+    StyleBox b = current_box();
+    if (!b.empty()) canvas.style_box(r, b);
+    Rect inner{b.margin_left, b.margin_top, std::max(0.f, r.w - b.margin_left - b.margin_right),
+               std::max(0.f, r.h - b.margin_top - b.margin_bottom)};
+    TextStyle s = text_style(text_.empty() ? "placeholder" : "text");
+    s.v_align = VAlign::Center;
+    const std::string& shown = text_.empty() ? placeholder_ : text_;
+    float scale = canvas.pixel_scale() > 0 ? canvas.pixel_scale() : 1;
+    const TextLayout& L = shown_.get(shown, s, 0, 0, scale);
+
+    // Keep the caret inside the box.
+    float caret_x = text_.empty() ? 0 : prefix_width(caret_);
+    if (caret_x - scroll_ > inner.w - CARET_W) scroll_ = caret_x - inner.w + CARET_W;
+    if (caret_x - scroll_ < 0) scroll_ = caret_x;
+    scroll_ = std::clamp(scroll_, 0.f, std::max(0.f, L.size().x - inner.w + CARET_W));
+
+    Transform2D t = canvas.transform();
+    Vec2 a = t.apply(inner.pos()), c = t.apply({inner.right(), inner.bottom()});
+    canvas.push_clip({std::min(a.x, c.x) - 1, std::min(a.y, c.y), std::fabs(c.x - a.x) + 2, std::fabs(c.y - a.y)});
+    draw_text(canvas, L, {inner.x - scroll_, inner.y, inner.w + scroll_, inner.h}, s);
+    if (has_focus() && caret_on_ && editable) {
+        float line = L.line_height_units();
+        float y = inner.y + (inner.h - line) / 2;
+        canvas.fill_rect({inner.x + caret_x - scroll_, y + line * 0.1f, CARET_W, line * 0.8f}, get_color("caret"));
+    }
+    canvas.pop_clip();
+}
+
+}  // namespace tw
