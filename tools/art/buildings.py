@@ -27,6 +27,12 @@ def town_hall():
     window(s, 15, 44, 4, 6.5)
     window(s, 40.5, 44, 4, 6.5)
     window(s, 44.2, 44, 3.4, 6.5)
+    # Dormers on the roof.
+    for x in (12, 41.5):
+        s.part(rect_d(x, 29, 6, 5.5), PLASTER[1], tones=[(rect_d(x, 29, 1.8, 5.5), PLASTER[0])], width=1.1)
+        s.part(rect_d(x + 1.6, 30.5, 2.8, 3.4), DARK, width=0.8)
+        s.part(poly_d([(x - 1.2, 29.6), (x + 3, 24.8), (x + 7.2, 29.6)]), RED[1],
+               tones=[(poly_d([(x - 1.2, 29.6), (x + 3, 24.8), (x + 3, 29.6)]), RED[0])], width=1.1)
     # A round window in the gable end.
     s.part(circle_d(53, 28, 2), DARK, width=1.1)
     # Chimney rising through the ridge; the game's smoke leaves its top.
