@@ -194,13 +194,9 @@ void Net::request(std::string method, std::string path, std::optional<Json> body
 
     transport_.send(std::move(req), guarded(lifetime_, [this, done = std::move(done)](HttpResponse resp) mutable {
         ApiResult result = finish(resp);
-        auto callback = std::move(done);
-        auto alive = lifetime_.weak();
+        // Listeners learn of the change before the caller sees the result.
         set_online(resp.failure == HttpFailure::None);
-        // A connection_changed listener may have ended this Net; then, as for
-        // any exchange outliving its Net, the caller is not resumed.
-        if (alive.expired()) return;
-        if (callback) callback(std::move(result));
+        if (done) done(std::move(result));
     }));
 }
 

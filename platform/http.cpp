@@ -263,6 +263,11 @@ void CurlTransport::send(HttpRequest req, std::function<void(HttpResponse)> done
     set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
     set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
     set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
+    // One connection per exchange, closed when it ends. libcurl silently
+    // resends a request whose reused connection died without an answer; for
+    // a command the server may already have carried out, that would do it twice.
+    set(curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L));
+    set(curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L));
     set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(e, CURLOPT_VERBOSE, 0L));
     set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));

@@ -231,6 +231,24 @@ TEST_F(HttpTest, EachKindOfFailureHasItsOwnNumber) {
     EXPECT_EQ(numbers.count(0), 0u);
 }
 
+TEST_F(HttpTest, ACommandIsNeverSentTwice) {
+    // A server that carries out a command and hangs up before answering: the
+    // client must report the failure, not quietly send the command again.
+    Reply hang_up;
+    hang_up.close_without_answer = true;
+    server.on("POST", "/build", hang_up);
+    server.on("GET", "/ok", Reply::text(200, "fine"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(exchange(transport, to(server.url() + "/ok")).failure, HttpFailure::None);
+        HttpRequest post = to(server.url() + "/build", "POST");
+        post.body = "{}";
+        EXPECT_EQ(exchange(transport, post).failure, HttpFailure::Dropped);
+    }
+    size_t posts = 0;
+    for (const auto& r : server.requests()) posts += r.method == "POST" ? 1 : 0;
+    EXPECT_EQ(posts, 3u);
+}
+
 TEST_F(HttpTest, BodiesAreCappedWhetherOrNotTheirLengthIsAnnounced) {
     const std::string exact(MAX_BODY_BYTES, 'a');
     const std::string over(MAX_BODY_BYTES + 1, 'a');
