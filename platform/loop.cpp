@@ -100,11 +100,13 @@ void Loop::reset() {
     idle_wait = nullptr;
 }
 
-double Loop::step(double dt) {
+double Loop::step(double dt) { return run_step(dt, -1); }
+
+double Loop::run_step(double dt, double exact_now) {
     Impl& m = *impl_;
     if (manual_) {
         if (dt < 0) dt = 0;
-        now_ += dt;
+        now_ = exact_now >= 0 ? exact_now : now_ + dt;
     } else {
         double t = m.real_seconds();
         dt = t - m.last_real;
@@ -192,12 +194,17 @@ double Loop::step(double dt) {
 
 void Loop::advance(double seconds, double frame) {
     if (frame <= 0) frame = 1.0 / 60;
-    // Steps of exactly `frame` while whole frames remain, then the rest, so that
-    // advance(1.0) lands on now() + 1.0 without drift from repeated additions.
+    // Steps of `frame` while whole frames remain, then the rest; the last step
+    // lands exactly on now() + seconds, so timers due then have fired.
+    if (!manual_) {
+        step();
+        return;
+    }
     double target = now_ + seconds;
     while (target - now_ > 1e-9) {
-        double dt = std::min(frame, target - now_);
-        step(dt);
+        double next = now_ + frame;
+        if (next > target - 1e-9) next = target;
+        run_step(next - now_, next);
     }
 }
 

@@ -73,6 +73,7 @@ public:
 
 private:
     friend class Timer;
+    double run_step(double dt, double exact_now);
     void register_timer(Timer* t);
     void unregister_timer(Timer* t);
 

@@ -118,6 +118,10 @@ void Node::apply_tree_changes() {
             if (ch.parent_alive.expired() || n->queued_free_) continue;
             Node* target = ch.new_parent;
             if (target == n || n->is_ancestor_of(target) || target == n->parent_) continue;
+            // A parent on its way out would take the node with it.
+            bool doomed = false;
+            for (Node* t = target; t; t = t->parent_) doomed = doomed || t->queued_free_;
+            if (doomed) continue;
             Node* old = n->parent_;
             if (!old) continue;  // not owned by the tree: nobody to take it from
             auto owned = old->take_child(n);
