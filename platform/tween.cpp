@@ -101,7 +101,8 @@ private:
     T from_{}, to_{};
 };
 
-// One axis of a Vec2 member (the horizontal scale of a waving pennant).
+// One axis of a Vec2 member (the horizontal scale of a waving pennant, a
+// horizontal shake beside a vertical slide).
 class AxisAction final : public IntervalAction {
 public:
     AxisAction(Vec2 Node::*member, bool y_axis, float to, double seconds, Ease e)
@@ -298,6 +299,12 @@ Step Step::move_to(Vec2 to, double s, Ease e) {
 }
 Step Step::move_by(Vec2 offset, double s, Ease e) {
     return Step(std::make_unique<MemberAction<Vec2>>(&Node::position, offset, true, s, e));
+}
+Step Step::move_x_to(float x, double s, Ease e) {
+    return Step(std::make_unique<AxisAction>(&Node::position, false, x, s, e));
+}
+Step Step::move_y_to(float y, double s, Ease e) {
+    return Step(std::make_unique<AxisAction>(&Node::position, true, y, s, e));
 }
 Step Step::scale_to(Vec2 to, double s, Ease e) {
     return Step(std::make_unique<MemberAction<Vec2>>(&Node::scale, to, false, s, e));

@@ -53,6 +53,8 @@ public:
     // --- Properties of the target node, from their value when the step starts.
     static Step move_to(Vec2 to, double seconds, Ease e = ease::linear);
     static Step move_by(Vec2 offset, double seconds, Ease e = ease::linear);
+    static Step move_x_to(float x, double seconds, Ease e = ease::linear);  // y left alone
+    static Step move_y_to(float y, double seconds, Ease e = ease::linear);  // x left alone
     static Step scale_to(Vec2 to, double seconds, Ease e = ease::linear);
     static Step scale_to(float to, double seconds, Ease e = ease::linear);  // both axes
     static Step scale_x_to(float to, double seconds, Ease e = ease::linear);
