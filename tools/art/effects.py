@@ -169,12 +169,12 @@ def grass_tile():
     s.add(f'<rect width="{size}" height="{size}" fill="#8db25a"/>')
 
     def wrapped(make):
-        """Repeats a detail on every side, so the tile joins itself seamlessly."""
-        out = []
-        for ox in (-size, 0, size):
-            for oy in (-size, 0, size):
-                out.append(make(ox, oy))
-        return "".join(out)
+        """Repeats a layer of details on every side, so the tile joins itself
+        seamlessly: defined once, placed nine times."""
+        gid = s.uid("layer")
+        s.defs.append(f'<g id="{gid}">{make(0, 0)}</g>')
+        return "".join(f'<use href="#{gid}" x="{ox}" y="{oy}"/>'
+                       for ox in (-size, 0, size) for oy in (-size, 0, size))
 
     # Broad, soft patches of lighter and darker grass.
     patches = []
