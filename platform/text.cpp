@@ -187,7 +187,8 @@ const Texture* rendered(const Font& font, const std::string& text) {
     size_t bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
     SDL_FreeSurface(surf);
     if (!tex) return nullptr;
-    while (!c.lru.empty() && (c.bytes + bytes > MAX_CACHE_BYTES || c.map.size() >= MAX_CACHE_ENTRIES)) {
+    // The most recent entry stays: the canvas may still hold it in its batch.
+    while (c.lru.size() > 1 && (c.bytes + bytes > MAX_CACHE_BYTES || c.map.size() >= MAX_CACHE_ENTRIES)) {
         auto old = c.map.find(c.lru.back());
         c.bytes -= old->second.bytes;
         c.map.erase(old);

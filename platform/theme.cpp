@@ -49,12 +49,15 @@ Json box_to_json(const StyleBox& b) {
     j["border"] = color_hex(b.border);
     j["border_width"] = number(b.border_width);
     j["radius"] = number(b.radius);
-    j["margins"] = Json::array({number(b.margin_left), number(b.margin_top), number(b.margin_right),
-                                number(b.margin_bottom)});
+    j["margin_left"] = number(b.margin_left);
+    j["margin_top"] = number(b.margin_top);
+    j["margin_right"] = number(b.margin_right);
+    j["margin_bottom"] = number(b.margin_bottom);
     if (b.shadow.a > 0 || b.shadow_size > 0) {
         j["shadow"] = color_hex(b.shadow);
         j["shadow_size"] = number(b.shadow_size);
-        j["shadow_offset"] = Json::array({number(b.shadow_offset.x), number(b.shadow_offset.y)});
+        j["shadow_offset_x"] = number(b.shadow_offset.x);
+        j["shadow_offset_y"] = number(b.shadow_offset.y);
     }
     if (!b.draw_center) j["draw_center"] = false;
     return j;
@@ -66,19 +69,13 @@ StyleBox box_from_json(const Json& j) {
     b.border = read_color(j, "border", TRANSPARENT);
     b.border_width = static_cast<float>(json::real(j, "border_width"));
     b.radius = static_cast<float>(json::real(j, "radius"));
-    Json m = json::list(j, "margins");
-    float mv[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < 4 && i < m.size(); ++i) {
-        mv[i] = static_cast<float>(json::as_real(m[i]).value_or(0));
-    }
-    b.margins(mv[0], mv[1], mv[2], mv[3]);
+    b.margins(static_cast<float>(json::real(j, "margin_left")), static_cast<float>(json::real(j, "margin_top")),
+              static_cast<float>(json::real(j, "margin_right")),
+              static_cast<float>(json::real(j, "margin_bottom")));
     b.shadow = read_color(j, "shadow", TRANSPARENT);
     b.shadow_size = static_cast<float>(json::real(j, "shadow_size"));
-    Json off = json::list(j, "shadow_offset");
-    if (off.size() >= 2) {
-        b.shadow_offset = {static_cast<float>(json::as_real(off[0]).value_or(0)),
-                           static_cast<float>(json::as_real(off[1]).value_or(0))};
-    }
+    b.shadow_offset = {static_cast<float>(json::real(j, "shadow_offset_x")),
+                       static_cast<float>(json::real(j, "shadow_offset_y"))};
     b.draw_center = json::boolean(j, "draw_center", true);
     return b;
 }
