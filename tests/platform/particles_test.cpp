@@ -5,9 +5,13 @@
 #include <cmath>
 #include <memory>
 
+#include <SDL.h>
+
+#include "platform/app.hpp"
 #include "platform/loop.hpp"
 #include "platform/node.hpp"
 #include "platform/random.hpp"
+#include "platform/texture.hpp"
 
 namespace tw {
 namespace {
@@ -179,6 +183,49 @@ TEST_F(ParticlesTest, RestartBeginsAFreshBurst) {
     run(0.1);
     EXPECT_EQ(p.emitted_count(), 40u);
     EXPECT_EQ(p.particle_count(), 20u);
+}
+
+// Drawing goes through the canvas: discs without a texture, quads with one.
+TEST(ParticlesDrawing, EmittersDrawTheirParticlesWithOrWithoutATexture) {
+    Loop::get().reset();
+    App app;
+    AppOptions o;
+    o.headless = true;
+    o.width = 108;
+    o.height = 192;
+    o.manual_clock = true;
+    o.audio = false;
+    ASSERT_TRUE(app.init(o));
+    app.frame(FRAME);
+    size_t empty = app.last_triangle_count();
+
+    auto* soft = app.root().add<Particles>();
+    soft->position = {540, 960};
+    soft->amount = 10;
+    soft->explosiveness = 1;
+    soft->set_emitting(true);
+    app.frame(FRAME);
+    size_t with_discs = app.last_triangle_count();
+    EXPECT_GE(with_discs, empty + 10 * 2 * 8);  // two discs per particle, several triangles each
+    soft->queue_free();
+
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0xffffffff);
+    auto tex = Texture::from_surface(s);
+    SDL_FreeSurface(s);
+    ASSERT_NE(tex, nullptr);
+    auto* sprites = app.root().add<Particles>();
+    sprites->texture = tex;
+    sprites->amount = 10;
+    sprites->explosiveness = 1;
+    sprites->spin_min_deg = sprites->spin_max_deg = 90;
+    sprites->set_emitting(true);
+    app.frame(FRAME);
+    app.frame(FRAME);
+    EXPECT_GE(app.last_triangle_count(), empty + 10 * 2);  // a quad each, at least
+    EXPECT_LT(app.last_triangle_count(), with_discs);
+    Loop::get().reset();
 }
 
 }  // namespace
