@@ -122,12 +122,17 @@ void Net::store_auth() {
     store(AUTH_FILE, json::encode(Json{{"token", token_}, {"playerId", player_id_}}), /*secret=*/true);
 }
 
-void Net::set_server_url(std::string_view u) {
+std::string Net::normalised_url(std::string_view u) {
     std::string url = without_one_trailing_slash(files::strip(u));
-    if (url.empty()) url = std::string(DEFAULT_SERVER_URL);
-    base_url_ = url;
+    return url.empty() ? std::string(DEFAULT_SERVER_URL) : url;
+}
+
+void Net::set_server_url(std::string_view u) {
+    base_url_ = normalised_url(u);
     store(SERVER_URL_FILE, base_url_, /*secret=*/false);
 }
+
+void Net::use_server_url_for_run(std::string_view u) { base_url_ = normalised_url(u); }
 
 void Net::logout() {
     token_.clear();
@@ -185,6 +190,7 @@ void Net::request(std::string method, std::string path, std::optional<Json> body
     req.url = base_url_ + path;
     req.timeout_s = REQUEST_TIMEOUT_S;
     req.allow_cleartext_remote = allow_insecure_http_;
+    req.ca_file = ca_file_;
     req.headers.emplace_back("Accept", "application/json");
     if (!token_.empty()) req.headers.emplace_back("Authorization", "Bearer " + token_);
     if (body) {

@@ -78,6 +78,8 @@ public:
     // Changes the base address (blank text restores the default) and stores it.
     // Exchanges under way finish against the old address.
     void set_server_url(std::string_view u);
+    // The same change for this run only (--server): nothing is stored.
+    void use_server_url_for_run(std::string_view u);
     // Forgets the login and stores the empty login; the device stays the same.
     void logout();
 
@@ -89,6 +91,9 @@ public:
     // Allows plain http to hosts other than this machine (off unless the
     // environment says otherwise at construction).
     void set_allow_insecure_http(bool allow) { allow_insecure_http_ = allow; }
+    // Trusts only this certificate authority from now on (tests with a local
+    // HTTPS server); "" restores the system's authorities.
+    void set_ca_file(std::string path) { ca_file_ = std::move(path); }
 
     // A guest login attempt ended: the new player id, or "" when it failed.
     Signal<std::string> auth_ready;
@@ -96,6 +101,7 @@ public:
     Signal<bool> connection_changed;
 
 private:
+    static std::string normalised_url(std::string_view u);
     std::string path_of(std::string_view name) const;
     bool store(std::string_view name, const std::string& content, bool secret);
     void load_server_url();
@@ -114,6 +120,7 @@ private:
     bool online_ = true;
     bool login_in_progress_ = false;
     bool allow_insecure_http_ = false;
+    std::string ca_file_;
     std::vector<std::function<void(bool)>> auth_waiters_;
     Lifetime lifetime_;
 };

@@ -312,6 +312,21 @@ TEST_F(NetTest, RealFailuresAndTheTokenNeverInAnErrorText) {
     EXPECT_EQ(server.last_request().header("Authorization"), "Bearer " + secret);
 }
 
+TEST_F(NetTest, HttpsWithTheTestAuthority) {
+    RecordingServer tls(RecordingServer::Scheme::Https);
+    if (!tls.ok() && tls.error() == RecordingServer::NO_TLS) GTEST_SKIP() << tls.error();
+    ASSERT_TRUE(tls.ok()) << tls.error();
+    tls.on("GET", "/api/me/state", Reply::json(200, R"({"ok":true})"));
+    make();
+    net->use_server_url_for_run(tls.url() + "/api");
+    EXPECT_EQ(call("GET", "/me/state").error, "network:" + std::to_string(failure_number(HttpFailure::Tls)));
+    net->set_ca_file(tls.ca_file());
+    ApiResult r = call("GET", "/me/state");
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.data, (Json{{"ok", true}}));
+    EXPECT_TRUE(net->online());
+}
+
 TEST_F(NetTest, PlainHttpElsewhereNeedsExplicitConsent) {
     FakeTransport fake;
     Net strict(fake, dir);
@@ -480,6 +495,13 @@ TEST_F(NetTest, StoredServerAddress) {
         EXPECT_EQ(net->base_url(), want) << given;
         EXPECT_EQ(file("server_url.txt"), want) << given;
     }
+
+    // An address for this run only leaves the stored one alone.
+    net->set_server_url("https://stored/api");
+    net->use_server_url_for_run(" http://127.0.0.1:5/api/ ");
+    EXPECT_EQ(net->base_url(), "http://127.0.0.1:5/api");
+    EXPECT_EQ(file("server_url.txt"), "https://stored/api");
+    EXPECT_EQ(make().base_url(), "https://stored/api");
 }
 
 TEST_F(NetTest, DeviceIdentifierIsMadeWhenUnusableAndKeptWhenValid) {
