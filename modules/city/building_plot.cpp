@@ -1,0 +1,247 @@
+#include "modules/city/building_plot.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "anim/floating_text.hpp"
+#include "anim/tweens.hpp"
+#include "core/i18n.hpp"
+#include "core/sfx.hpp"
+#include "core/state.hpp"
+#include "modules/city/world_sprite.hpp"
+#include "platform/canvas.hpp"
+#include "platform/label.hpp"
+#include "platform/loop.hpp"
+#include "platform/particles.hpp"
+#include "platform/progress_bar.hpp"
+#include "platform/texture.hpp"
+#include "ui/components/num_fmt.hpp"
+
+namespace tw {
+
+namespace {
+
+constexpr float S = CityDefs::BUILDING_SCALE;
+
+const Color OUTLINE = Color::hex("#2b2113");
+const Color LOCK_TEXT = Color::hex("#f6e2a6");
+const Color LEVEL_UP_TEXT = Color::hex("#ffe9b0");
+const Color POLE_WOOD = Color::hex("#6e4a2a");
+const Color BEAM_WOOD = Color::hex("#a8784a");
+const Color PENNANT_RED = Color::hex("#d23c32");
+const Color FLAGPOLE = Color::hex("#4a3a2c");
+const Color LOCKED_TINT{0.5f, 0.5f, 0.55f, 0.4f};
+
+// Effects of the table in the plot's header comment, one record each.
+struct Effect {
+    const char* texture;
+    int amount;
+    double lifetime;
+    Vec2 at;
+    Color color;
+    float speed;
+};
+constexpr Effect SMOKE{"smoke_05.png", 10, 2.4, {0, -70}, {1, 1, 1, 0.5f}, 18};
+constexpr Effect DUST{"dirt_02.png", 14, 1.0, {0, 40}, {0.8f, 0.7f, 0.5f, 0.7f}, 40};
+constexpr Effect SPARKS{"star_05.png", 20, 1.0, {0, -20}, {1, 0.95f, 0.5f, 0.9f}, 120};
+constexpr double SPARKS_REMOVE_AFTER_S = 1.5;
+
+// Every effect rises: upward start, a gentle upward pull, a little spin.
+Particles* add_emitter(Node& parent, const Effect& e) {
+    auto* p = parent.add<Particles>();
+    p->position = e.at;
+    p->amount = e.amount;
+    p->lifespan = e.lifetime;
+    p->direction = {0, -1};
+    p->spread_deg = 25;
+    p->gravity = {0, -10};
+    p->speed_min = e.speed / 2;
+    p->speed_max = e.speed;
+    p->spin_min_deg = -40;
+    p->spin_max_deg = 40;
+    p->scale_min = 0.3f;
+    p->scale_max = 0.7f;
+    p->color = e.color;
+    p->texture = Texture::load(std::string(BuildingPlot::PARTICLE_DIR) + e.texture);
+    // Without the picture the particles are soft discs about as large.
+    p->disc_radius = 24;
+    return p;
+}
+
+Label* add_label(Node& parent, Vec2 at, float font_size, Color color, float outline) {
+    auto* l = parent.add<Label>();
+    l->position = at;
+    l->set_font_size(font_size);
+    l->set_color(color);
+    l->set_outline(outline, OUTLINE, 0.9f);
+    l->mouse_filter = MouseFilter::Ignore;
+    return l;
+}
+
+// A label without a fixed width takes the size of its text.
+void set_fitted_text(Label& l, std::string text) {
+    l.set_text(std::move(text));
+    l.set_size(l.min_size());
+}
+
+// A red pennant that waves on a pole. The cloth is its own node so that its
+// stretch and skew turn about the edge where it hangs on the pole.
+class Pennant : public Node {
+public:
+    Pennant() {
+        cloth_ = add<Cloth>();
+        cloth_->position = {26, -78};
+        set_process(true);
+    }
+    void process(double dt) override {
+        if (!is_visible_in_tree()) return;
+        t_ += dt;
+        cloth_->scale.x = 1 + 0.18f * static_cast<float>(std::sin(4 * t_));
+        cloth_->skew = 0.15f * static_cast<float>(std::sin(3 * t_));
+    }
+    void draw(Canvas& canvas) override { canvas.line({24, -82}, {24, -40}, FLAGPOLE, 3, true); }
+
+private:
+    struct Cloth : Node {
+        void draw(Canvas& canvas) override {
+            static constexpr std::array<Vec2, 3> TRI{Vec2{0, 0}, Vec2{34, 8}, Vec2{0, 16}};
+            canvas.polygon(TRI, PENNANT_RED);
+        }
+    };
+    Node* cloth_;
+    double t_ = 0;
+};
+
+// Two poles and three beams around the building while it is being built.
+class Scaffold : public Node {
+public:
+    void draw(Canvas& canvas) override {
+        for (float y : {-40.f, 0.f, 40.f}) canvas.line({-50, y}, {50, y}, BEAM_WOOD, 5);
+        for (float x : {-44.f, 44.f}) canvas.line({x, -60}, {x, 50}, POLE_WOOD, 6);
+    }
+};
+
+}  // namespace
+
+BuildingPlot::BuildingPlot() : def_(&CityDefs::def("")) {}
+BuildingPlot::~BuildingPlot() = default;
+
+void BuildingPlot::setup(std::string_view building_type) {
+    type_ = std::string(building_type);
+    def_ = &CityDefs::def(building_type);
+    name = "plot_" + type_;
+    position = {def_->pos.x, def_->pos.y};
+    clear_children();
+
+    auto tex = Texture::load(def_->sprite);
+    shadow_ = add<WorldSprite>(tex, Color{0, 0, 0, 0.18f});
+    shadow_->position = {8, 60};
+    shadow_->scale = {S, S / 2};
+    sprite_ = add<WorldSprite>(tex, def_->tint);
+    sprite_->name = "sprite";
+    sprite_->scale = {S, S};
+
+    smoke_ = def_->smoke ? add_emitter(*this, SMOKE) : nullptr;
+    pennant_ = def_->flag ? add<Pennant>() : nullptr;
+
+    badge_ = add_label(*this, {-30, 44}, 22, WHITE, 4);
+    badge_->name = "level_badge";
+    lock_ = add_label(*this, {-70, 48}, 20, LOCK_TEXT, 4);
+    lock_->name = "lock_label";
+    lock_->set_h_align(HAlign::Center);
+    plus_ = add_label(*this, {-16, -36}, 60, WHITE, 5);
+    plus_->name = "plus_sign";
+    set_fitted_text(*plus_, "+");
+    scaffold_ = add<Scaffold>();
+    scaffold_->name = "scaffold";
+    dust_ = add_emitter(*this, DUST);
+
+    progress_ = add<ProgressBar>();
+    progress_->name = "progress";
+    progress_->set_rect({-65, 70, 130, 16});
+    countdown_ = add_label(*this, {-65, 88}, 20, WHITE, 4);
+    countdown_->name = "countdown";
+    countdown_->set_h_align(HAlign::Center);
+
+    for (Node* n : std::initializer_list<Node*>{lock_, plus_, scaffold_, progress_, countdown_}) n->hide();
+}
+
+void BuildingPlot::render(const PlotViewState& v) {
+    view_ = v;
+    for (Node* n : std::initializer_list<Node*>{lock_, plus_, badge_, scaffold_, progress_, countdown_}) n->hide();
+    dust_->set_emitting(false);
+    if (smoke_) smoke_->set_emitting(false);
+    const I18n& i18n = I18n::instance();
+    const Color tint = def_->tint;
+
+    if (v.building) {
+        // Checked first: an upgrade of a built building shows only the works.
+        sprite_->tint = tint.with_alpha(BUILDING_OPACITY);
+        scaffold_->show();
+        progress_->show();
+        countdown_->show();
+        dust_->set_emitting(true);
+        refresh_progress(GameState::has_instance() ? GameState::instance().now_ms() : Loop::get().unix_ms());
+    } else if (v.level >= 1) {
+        sprite_->tint = tint;
+        set_fitted_text(*badge_, i18n.tf("city.levelShort", "n", v.level));
+        badge_->show();
+        if (smoke_) smoke_->set_emitting(true);
+    } else if (v.unlocked) {
+        sprite_->tint = tint.with_alpha(FREE_OPACITY);
+        plus_->show();
+    } else {
+        // Greyed whatever the building's own hue.
+        sprite_->tint = LOCKED_TINT;
+        lock_->set_text(i18n.tf("city.lockedShort", "n", v.unlock_th));
+        lock_->set_size({140, lock_->min_size().y});
+        lock_->show();
+    }
+}
+
+void BuildingPlot::tick(int64_t now_ms) { refresh_progress(now_ms); }
+
+void BuildingPlot::refresh_progress(int64_t now_ms) {
+    if (!view_.building) return;
+    const int64_t end = view_.ends_at.value_or(now_ms);
+    const int64_t duration_ms = view_.duration_s * 1000;
+    const int64_t start = end - duration_ms;
+    double progress = 0;
+    if (duration_ms > 0)
+        progress = std::clamp(static_cast<double>(now_ms - start) / static_cast<double>(duration_ms), 0.0, 1.0);
+    progress_->set_value(progress);
+    countdown_->set_text(NumFmt::countdown(end, now_ms));
+    countdown_->set_size({130, countdown_->min_size().y});
+}
+
+void BuildingPlot::on_tapped() {
+    Tweens::squash(*sprite_, 0.9f, 0.18, S);
+    Sfx::instance().play("tap");
+    tapped.emit(type_);
+}
+
+void BuildingPlot::celebrate() {
+    sprite_->tint = def_->tint;
+    Tweens::celebrate(*sprite_, 1.35f, 0.6, S);
+
+    Particles* sparks = add_emitter(*this, SPARKS);
+    sparks->name = "sparks";
+    sparks->one_shot = true;
+    sparks->explosiveness = 0.9f;
+    sparks->spread_deg = 70;
+    sparks->set_emitting(true);
+    Loop::get().after(SPARKS_REMOVE_AFTER_S, sparks->lifetime(), [sparks] { sparks->queue_free(); });
+
+    const int64_t level = view_.level > 0 ? view_.level : 1;
+    FloatingText::spawn(*this, {-30, -60}, I18n::instance().tf("city.levelShort", "n", level), LEVEL_UP_TEXT, 36,
+                        80);
+}
+
+Rect BuildingPlot::world_rect() const {
+    const float half = CityDefs::SPRITE_SIZE * S * 0.5f;
+    return {position.x - half, position.y - half - TAP_HEADROOM, half * 2, half * 2 + TAP_HEADROOM};
+}
+
+}  // namespace tw
