@@ -72,6 +72,7 @@ public:
     using Fn = std::function<void(Args...)>;
 
     Signal() = default;
+    ~Signal() { *alive_ = false; }
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
@@ -92,11 +93,15 @@ public:
 
     void emit(Args... args) {
         // Copy so that slots may change the list; a slot disconnected during
-        // this emission is skipped.
+        // this emission is skipped. A slot may even destroy the signal's owner:
+        // the emission then stops and touches nothing of the dead signal.
+        auto alive = alive_;
         auto snapshot = slots_;
         for (auto& s : snapshot) {
+            if (!*alive) return;
             if (s->connected) s->fn(args...);
         }
+        if (!*alive) return;
         std::erase_if(slots_, [](const auto& s) { return !s->connected; });
     }
     void operator()(Args... args) { emit(args...); }
@@ -116,6 +121,7 @@ private:
         Fn fn;
     };
     std::vector<std::shared_ptr<Slot>> slots_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tw
