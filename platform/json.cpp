@@ -124,7 +124,7 @@ std::string text_of(const Json& v) {
     if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) {
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18) {
             return std::to_string(static_cast<int64_t>(d));
         }
     }
