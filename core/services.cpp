@@ -1,0 +1,96 @@
+#include "core/services.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/game_data.hpp"
+#include "core/i18n.hpp"
+#include "core/net.hpp"
+#include "core/sfx.hpp"
+#include "core/state.hpp"
+#include "core/ui.hpp"
+#include "platform/files.hpp"
+#include "platform/http.hpp"
+#include "platform/loop.hpp"
+
+namespace tw {
+
+namespace {
+Services* g_current = nullptr;
+}
+
+Services::Services(App& app, ServicesOptions options) {
+    if (!options.data_dir.empty()) files::set_data_dir(options.data_dir);
+    const std::string dir = files::data_dir();
+    files::make_dirs(dir);
+
+    if (options.transport) {
+        transport_ = options.transport;
+    } else {
+        curl_ = std::make_unique<CurlTransport>();
+        transport_ = curl_.get();
+        CurlTransport* curl = curl_.get();
+        poll_hook_ = Loop::get().add_poll_hook([curl] {
+            curl->poll();
+            return curl->in_flight() > 0;
+        });
+        Loop::get().idle_wait = [curl](double s) { curl->wait(s); };
+    }
+
+    net_ = std::make_unique<Net>(*transport_, dir);
+    if (options.server_url) {
+        // Net stores every address it is given; this one is for the run only,
+        // so the stored file is put back as it was.
+        auto stored = files::read_user_file(Net::SERVER_URL_FILE);
+        net_->set_server_url(*options.server_url);
+        if (stored) files::write_user_file(Net::SERVER_URL_FILE, *stored);
+        else files::remove_user_file(Net::SERVER_URL_FILE);
+    }
+    Net::set_instance(net_.get());
+
+    state_ = std::make_unique<GameState>(*net_);
+    GameState::set_instance(state_.get());
+
+    game_data_ = std::make_unique<GameData>();
+    game_data_->load(files::resource_path(options.game_data_resource));
+
+    I18n::instance().start();
+    Sfx::instance().start();
+
+    ui_ = std::make_unique<UI>(app);
+    UI::set_instance(ui_.get());
+
+    g_current = this;
+}
+
+Services::~Services() {
+    if (g_current == this) g_current = nullptr;
+    // In reverse order of making; each clears its own instance.
+    if (UI::has_instance() && &UI::instance() == ui_.get()) UI::set_instance(nullptr);
+    ui_.reset();
+    game_data_.reset();
+    if (GameState::has_instance() && &GameState::instance() == state_.get()) GameState::set_instance(nullptr);
+    state_.reset();
+    if (Net::has_instance() && &Net::instance() == net_.get()) Net::set_instance(nullptr);
+    net_.reset();
+    if (curl_) {
+        poll_hook_.disconnect();
+        Loop::get().idle_wait = nullptr;
+        curl_.reset();
+    }
+}
+
+Services* Services::current() { return g_current; }
+
+I18n& Services::i18n() { return I18n::instance(); }
+Sfx& Services::sfx() { return Sfx::instance(); }
+
+GameData& game_data() {
+    if (!g_current) {
+        std::fprintf(stderr, "tarnwick: the rules document used before the application loaded it\n");
+        std::abort();
+    }
+    return g_current->game_data();
+}
+
+}  // namespace tw

@@ -1,0 +1,538 @@
+#include "main/main_shell.hpp"
+
+#include <memory>
+#include <vector>
+
+#include "anim/tweens.hpp"
+#include "core/i18n.hpp"
+#include "core/net.hpp"
+#include "core/sfx.hpp"
+#include "core/state.hpp"
+#include "core/ui.hpp"
+#include "main/screen_registry.hpp"
+#include "platform/app.hpp"
+#include "platform/button.hpp"
+#include "platform/canvas.hpp"
+#include "platform/confirm_dialog.hpp"
+#include "platform/containers.hpp"
+#include "platform/files.hpp"
+#include "platform/font.hpp"
+#include "platform/label.hpp"
+#include "platform/loop.hpp"
+#include "platform/random.hpp"
+#include "platform/theme.hpp"
+#include "ui/components/name_prompt.hpp"
+#include "ui/components/num_fmt.hpp"
+#include "ui/components/settings_panel.hpp"
+
+namespace tw {
+
+namespace {
+
+constexpr std::array<const char*, 10> FIRST_NAMES{"Aldric", "Brenna", "Cedric", "Rowan",   "Edmund",
+                                                  "Isolde", "Godric", "Mira",   "Tristan", "Elowen"};
+constexpr std::array<const char*, 8> HOUSES{"of Ashford", "the Bold", "Ironhand", "of Greymoor",
+                                            "the Fair",   "Stormwind", "of Blackvale", "the Wise"};
+
+// Letters first, then emoji and symbols, each in order of preference.
+const std::vector<std::string> LETTER_FAMILIES{"Roboto", "Noto Sans", "Segoe UI", "DejaVu Sans", "Arial", "sans-serif"};
+const std::vector<std::string> EMOJI_FAMILIES{"Noto Color Emoji", "Segoe UI Emoji", "Apple Color Emoji", "Noto Emoji"};
+
+const Color INK = Color::hex("#2b2113");
+const Color MUTED = Color::hex("#8a6f49");
+const Color HUD_BG = Color::hex("#f3e4c3");
+const Color HUD_EDGE = Color::hex("#a9834d");
+const Color CHIP_BG = Color::hex("#fffaf0");
+const Color BAR_BG = Color::hex("#5a3c22");
+const Color BAR_EDGE = Color::hex("#3b2614");
+const Color TAB_TEXT = Color::hex("#e6d3ad");
+const Color TAB_PRESSED_BG = Color::hex("#9a6c3f");
+const Color TAB_HOVER_BG = Color::hex("#6e4b2b");
+const Color TAB_PRESSED_TEXT = Color::hex("#fff6dc");
+
+// A plain colour behind everything that takes no input.
+class Backdrop : public Control {
+public:
+    explicit Backdrop(Color c) : color_(c) { mouse_filter = MouseFilter::Ignore; }
+    void draw(Canvas& canvas) override { canvas.fill_rect(Rect({0, 0}, size()), color_); }
+
+private:
+    Color color_;
+};
+
+// A resource's icon: a rounded square in its colour with a darker border.
+class ResourceIcon : public Control {
+public:
+    explicit ResourceIcon(Color c) : color_(c) {
+        mouse_filter = MouseFilter::Ignore;
+        custom_min_size = {44, 44};
+    }
+    void draw(Canvas& canvas) override {
+        StyleBox box = StyleBox::flat(color_, 10, 3, color_.darkened(0.3f));
+        float side = std::min(size().x, size().y);
+        canvas.style_box({(size().x - side) / 2, (size().y - side) / 2, side, side}, box);
+    }
+
+private:
+    Color color_;
+};
+
+StyleBox band_box(Color bg, Color edge) {
+    StyleBox box = StyleBox::flat(bg, 0, 3, edge);
+    return box;
+}
+
+void style_tab_button(Button& b) {
+    StyleBox plain;
+    plain.margins(8, 10, 8, 10);
+    StyleBox hover = StyleBox::flat(TAB_HOVER_BG, 18);
+    hover.margins(8, 10, 8, 10);
+    StyleBox pressed = StyleBox::flat(TAB_PRESSED_BG, 18, 2, TAB_PRESSED_BG.lightened(0.2f));
+    pressed.margins(8, 10, 8, 10);
+    b.set_box_override("normal", plain);
+    b.set_box_override("hover", hover);
+    b.set_box_override("pressed", pressed);
+    b.set_box_override("focus", StyleBox{});
+    b.set_color_override("text", TAB_TEXT);
+    b.set_color_override("text_hover", TAB_PRESSED_TEXT);
+    b.set_color_override("text_pressed", TAB_PRESSED_TEXT);
+    b.set_font_size(30);
+    b.set_text_overflow(Overflow::Ellipsis);
+}
+
+bool is_tab(std::string_view id) {
+    for (const char* t : MainShell::TABS)
+        if (id == t) return true;
+    return false;
+}
+
+}  // namespace
+
+// --- Rules of the display ---------------------------------------------------------
+
+Color MainShell::resource_color(std::string_view resource) {
+    if (resource == "wood") return Color::hex("#8a5a2b");
+    if (resource == "stone") return Color::hex("#8a8f98");
+    if (resource == "gold") return Color::hex("#e3b23c");
+    return INK;
+}
+
+Color MainShell::amount_color(double amount, double capacity) {
+    return capacity > 0 && amount >= capacity - 0.5 ? Color::hex(FULL_COLOR) : Color::hex(AMOUNT_COLOR);
+}
+
+std::string MainShell::display_name(std::string_view name, std::string_view alliance_tag) {
+    if (alliance_tag.empty()) return std::string(name);
+    return "[" + std::string(alliance_tag) + "] " + std::string(name);
+}
+
+std::string MainShell::random_name() {
+    std::string first = FIRST_NAMES[random::index(FIRST_NAMES.size())];
+    return first + " " + HOUSES[random::index(HOUSES.size())];
+}
+
+// --- Start-up ---------------------------------------------------------------------
+
+MainShell* MainShell::create(App& app) {
+    auto shell = std::make_unique<MainShell>(app);
+    return static_cast<MainShell*>(app.root().add_child(std::move(shell)));
+}
+
+MainShell* MainShell::find() { return dynamic_cast<MainShell*>(Node::first_in_group(GROUP)); }
+
+MainShell::MainShell(App& app) : app_(app) {
+    name = "MainShell";
+    mouse_filter = MouseFilter::Ignore;
+    set_full_rect();
+    add_to_group(GROUP);
+    // Portrait: the window is made portrait-shaped and the layout is 1080
+    // units wide whatever its size, so there is nothing to ask on desktop.
+    install_fonts();
+    if (files::resource_exists(THEME_RESOURCE)) {
+        if (auto theme = Theme::load_resource(THEME_RESOURCE)) app_.set_theme(std::make_shared<Theme>(*theme));
+    }
+    build();
+    layout_safe_area();
+    app_.resized.connect(lifetime(), [this] { layout_safe_area(); });
+    app_.back_requested.connect(lifetime(), [this] { handle_back(); });
+    connect_services();
+    boot();
+}
+
+MainShell::~MainShell() { remove_from_group(GROUP); }
+
+void MainShell::install_fonts() {
+    // Characters the game's own faces lack come from the system's faces.
+    Fonts::install_system_fallbacks({FONT_NARROW, FONT_WIDE}, {LETTER_FAMILIES, EMOJI_FAMILIES});
+}
+
+void MainShell::build() {
+    background_ = add<Backdrop>(Color::hex(BACKGROUND_COLOR));
+    background_->name = "background";
+    background_->set_full_rect();
+
+    content_ = add<Control>();
+    content_->name = "content";
+    content_->mouse_filter = MouseFilter::Ignore;
+
+    build_hud();
+    build_tab_bar();
+    build_banner();
+}
+
+void MainShell::build_hud() {
+    hud_ = add<PanelContainer>();
+    hud_->name = "hud";
+    hud_->mouse_filter = MouseFilter::Stop;
+    hud_->set_style(band_box(HUD_BG, HUD_EDGE));
+    hud_margins_ = hud_->add<MarginContainer>(20, HUD_TOP_MARGIN, 20, 10);
+    auto* rows = hud_margins_->add<VBox>(8);
+
+    auto* chips = rows->add<HBox>(14);
+    chips->name = "resources";
+    for (const char* res : RESOURCE_KEYS) {
+        auto* chip = chips->add<PanelContainer>();
+        chip->name = std::string("chip_") + res;
+        chip->h_expand = true;
+        StyleBox box = StyleBox::flat(CHIP_BG, 16, 3, resource_color(res));
+        box.margins(12, 4, 12, 4);
+        chip->set_style(box);
+        auto* row = chip->add<HBox>(12);
+        auto* icon = row->add<ResourceIcon>(resource_color(res));
+        icon->v_flag = SizeFlag::Center;
+        auto* col = row->add<VBox>(0);
+        col->h_expand = true;
+        col->v_flag = SizeFlag::Center;
+        auto* amount = col->add<Label>("0");
+        amount->name = std::string("amount_") + res;
+        amount->set_font_size(36);
+        amount->set_color(Color::hex(AMOUNT_COLOR));
+        amount->set_overflow(Overflow::Ellipsis);
+        auto* prod = col->add<Label>("+0/h");
+        prod->name = std::string("production_") + res;
+        prod->set_font_size(22);
+        prod->set_color(MUTED);
+        prod->set_overflow(Overflow::Ellipsis);
+        amount_labels_[res] = amount;
+        production_labels_[res] = prod;
+    }
+
+    auto* second = rows->add<HBox>(14);
+    second->name = "second_row";
+    name_label_ = second->add<Label>("…");
+    name_label_->name = "player_name";
+    name_label_->h_expand = true;
+    name_label_->v_flag = SizeFlag::Center;
+    name_label_->set_font_size(30);
+    name_label_->set_color(INK);
+    name_label_->set_overflow(Overflow::Ellipsis);
+
+    settings_btn_ = second->add<Button>("⚙");
+    settings_btn_->name = "settings";
+    settings_btn_->set_focusable(false);
+    settings_btn_->set_font_size(32);
+    settings_btn_->custom_min_size = {72, 56};
+    {
+        // A compact gold button: the theme's look with tighter margins.
+        for (const char* state : {"normal", "hover", "pressed", "disabled"}) {
+            StyleBox box = settings_btn_->get_box(state);
+            box.margins(8, 2, 8, 2);
+            settings_btn_->set_box_override(state, box);
+        }
+    }
+    settings_btn_->pressed.connect(lifetime(), [this] { open_settings(); });
+
+    timer_label_ = second->add<Label>("");
+    timer_label_->name = "timer";
+    timer_label_->custom_min_size = {240, 0};
+    timer_label_->v_flag = SizeFlag::Center;
+    timer_label_->set_font_size(30);
+    timer_label_->set_h_align(HAlign::Right);
+}
+
+void MainShell::build_tab_bar() {
+    tab_bar_ = add<PanelContainer>();
+    tab_bar_->name = "tab_bar";
+    tab_bar_->mouse_filter = MouseFilter::Stop;
+    tab_bar_->set_style(band_box(BAR_BG, BAR_EDGE));
+    tab_margins_ = tab_bar_->add<MarginContainer>(12, 16, 12, TAB_BAR_BOTTOM_MARGIN);
+    auto* row = tab_margins_->add<HBox>(8);
+    row->name = "tabs";
+    for (const char* id : TABS) {
+        auto* b = row->add<Button>(I18n::instance().t(std::string("module.") + id));
+        b->name = std::string("tab_") + id;
+        b->toggle_mode = true;
+        b->h_expand = true;
+        b->set_focusable(false);
+        style_tab_button(*b);
+        std::string tab = id;
+        b->pressed.connect(lifetime(), [this, tab] {
+            Sfx::instance().play("switch");
+            select_tab(tab);
+        });
+        tab_buttons_[id] = b;
+    }
+}
+
+void MainShell::build_banner() {
+    banner_ = add<PanelContainer>();
+    banner_->name = "offline_banner";
+    banner_->mouse_filter = MouseFilter::Stop;
+    StyleBox box = StyleBox::flat(Color::hex(BANNER_COLOR));
+    box.margins(24, 4, 16, 4);
+    banner_->set_style(box);
+    auto* row = banner_->add<HBox>(16);
+    auto* text = row->add<Label>(I18n::instance().t("net.offline"));
+    text->name = "offline_text";
+    text->h_expand = true;
+    text->v_flag = SizeFlag::Center;
+    text->set_color(WHITE);
+    text->set_font_size(28);
+    retry_btn_ = row->add<Button>(I18n::instance().t("net.retry"));
+    retry_btn_->name = "retry";
+    retry_btn_->set_focusable(false);
+    retry_btn_->set_font_size(26);
+    retry_btn_->v_flag = SizeFlag::Center;
+    for (const char* state : {"normal", "hover", "pressed", "disabled"}) {
+        StyleBox b = retry_btn_->get_box(state);
+        b.margins(18, 2, 18, 2);
+        retry_btn_->set_box_override(state, b);
+    }
+    retry_btn_->pressed.connect(lifetime(), [] { GameState::instance().refresh(); });
+    banner_->hide();
+}
+
+void MainShell::layout_safe_area() {
+    // The App gives the insets in layout units (0 without a display, unless a
+    // test sets them); the bands' backgrounds reach the screen's edges while
+    // their content keeps clear of notches and system bars.
+    float top = std::max(0.f, app_.safe_top());
+    float bottom = std::max(0.f, app_.safe_bottom());
+    hud_->set_anchors(0, 0, 1, 0, 0, 0, 0, HUD_HEIGHT + top);
+    hud_margins_->set_margins(20, HUD_TOP_MARGIN + top, 20, 10);
+    content_->set_anchors(0, 0, 1, 1, 0, HUD_HEIGHT + top, 0, -(TAB_BAR_HEIGHT + bottom));
+    tab_bar_->set_anchors(0, 1, 1, 1, 0, -(TAB_BAR_HEIGHT + bottom), 0, 0);
+    tab_margins_->set_margins(12, 16, 12, TAB_BAR_BOTTOM_MARGIN + bottom);
+    banner_->set_anchors(0, 0, 1, 0, 0, HUD_HEIGHT + top, 0, HUD_HEIGHT + BANNER_HEIGHT + top);
+    queue_layout();
+}
+
+void MainShell::connect_services() {
+    GameState& state = GameState::instance();
+    state.state_changed.connect(lifetime(), [this](const Json&) { on_state_changed(); });
+    state.resources_ticked.connect(lifetime(), [this](const ResourceAmounts& r) { on_resources(r); });
+    state.refresh_failed.connect(lifetime(), [this](const std::string&) {
+        // A refresh that got an HTTP answer does not count as being offline.
+        if (!Net::instance().online()) banner_->show();
+    });
+    Net::instance().connection_changed.connect(lifetime(), [this](bool online) {
+        if (!online) {
+            banner_->show();
+            return;
+        }
+        banner_->hide();
+        UI::instance().toast(I18n::instance().t("net.online"), UI::KIND_SUCCESS);
+    });
+    I18n::instance().language_changed.connect(lifetime(), [this](const std::string&) { relabel_tabs(); });
+    Loop::get().on_frame(lifetime(), [this](double dt) { on_frame(dt); });
+}
+
+void MainShell::boot() {
+    GameState::instance().refresh(guarded(lifetime(), [this](bool ok) {
+        if (ok) {
+            // Polling and the season only follow a first refresh that worked;
+            // otherwise the retry and the actions' refreshes fetch one by one.
+            GameState::instance().start_polling();
+            fetch_season();
+        }
+        if (!files::user_file_exists(ONBOARDED_FILE)) {
+            run_name_prompt();
+            return;
+        }
+        booted_ = true;
+        select_tab("city");
+    }));
+}
+
+void MainShell::run_name_prompt() {
+    GameState& state = GameState::instance();
+    std::string suggestion = state.player_name().empty() ? random_name() : state.player_name();
+    NamePrompt* prompt = NamePrompt::open(UI::instance().overlay(), suggestion);
+    prompt->submitted.connect(lifetime(), [this](const std::string& chosen) {
+        if (chosen.empty() || chosen == GameState::instance().player_name()) {
+            finish_onboarding();
+            return;
+        }
+        // The outcome is not looked at: the prompt is done either way.
+        Net::instance().request("POST", "/me/name", Json{{"name", chosen}}, guarded(lifetime(), [this](ApiResult) {
+                                    GameState::instance().refresh(
+                                        guarded(lifetime(), [this](bool) { finish_onboarding(); }));
+                                }));
+    });
+}
+
+void MainShell::finish_onboarding() {
+    files::write_user_file(ONBOARDED_FILE, json::encode(Json{{"done", true}}));
+    booted_ = true;
+    select_tab("city");
+}
+
+void MainShell::fetch_season() {
+    Net::instance().request("GET", "/season", guarded(lifetime(), [this](ApiResult r) {
+                                if (!r.ok || !r.data.is_object()) return;
+                                season_ = r.data;
+                                update_timer();
+                            }));
+}
+
+// --- Heads-up display -------------------------------------------------------------
+
+void MainShell::on_state_changed() {
+    GameState& state = GameState::instance();
+    name_label_->set_text(display_name(state.player_name(), state.alliance_tag()));
+    ResourceAmounts prod = state.production();
+    for (const char* res : RESOURCE_KEYS) production_labels_[res]->set_text("+" + NumFmt::compact(prod.get(res)) + "/h");
+    update_timer();
+}
+
+void MainShell::on_resources(const ResourceAmounts& live) {
+    double capacity = GameState::instance().capacity();
+    for (const char* res : RESOURCE_KEYS) {
+        Label* l = amount_labels_[res];
+        double v = live.get(res);
+        l->set_text(NumFmt::compact(v));
+        l->set_color(amount_color(v, capacity));
+    }
+}
+
+void MainShell::on_frame(double dt) {
+    second_acc_ += dt;
+    if (second_acc_ >= 1.0) {
+        second_acc_ = 0;
+        update_timer();
+    }
+}
+
+void MainShell::update_timer() {
+    GameState& state = GameState::instance();
+    if (!state.has_state()) return;
+    int64_t now = state.now_ms();
+    int64_t shield = state.shield_until();
+    if (shield > now) {
+        timer_label_->set_text("⛨ " + NumFmt::countdown(shield, now));
+        timer_label_->set_color(Color::hex(SHIELD_COLOR));
+    } else if (season_) {
+        int64_t week = json::integer(*season_, "week", 1);
+        timer_label_->set_text(I18n::instance().tf("season.week", "n", week));
+        timer_label_->set_color(Color::hex(SEASON_COLOR));
+    } else {
+        timer_label_->set_text("");
+    }
+}
+
+void MainShell::relabel_tabs() {
+    for (const char* id : TABS) tab_buttons_[id]->set_text(I18n::instance().t(std::string("module.") + id));
+}
+
+// --- Tabs -------------------------------------------------------------------------
+
+void MainShell::select_tab(const std::string& id) {
+    if (!is_tab(id)) return;
+    current_ = id;
+    for (auto& [tab, button] : tab_buttons_) button->set_pressed(tab == id);
+    for (auto& [tab, screen] : screens_)
+        if (tab != id) screen->hide();
+    Control* screen = this->screen(id);
+    if (!screen) screen = create_screen(id);
+    screen->show();
+    Tweens::fade_in(*screen, 0.2);
+    tab_opened.emit(id);
+}
+
+Control* MainShell::screen(std::string_view tab_id) const {
+    auto it = screens_.find(tab_id);
+    return it == screens_.end() ? nullptr : it->second;
+}
+
+Control* MainShell::create_screen(const std::string& id) {
+    std::unique_ptr<Control> screen;
+    if (std::unique_ptr<Node> made = ScreenRegistry::make(id)) {
+        if (auto* c = dynamic_cast<Control*>(made.get())) {
+            made.release();
+            screen.reset(c);
+        }
+        // Anything that is not a control is dropped here, and the
+        // placeholder stands in for it.
+    }
+    if (!screen) screen = make_placeholder(id);
+    screen->set_full_rect();
+    auto* raw = static_cast<Control*>(content_->add_child(std::move(screen)));
+    screens_[id] = raw;
+    return raw;
+}
+
+std::unique_ptr<Control> MainShell::make_placeholder(const std::string& id) const {
+    const I18n& i18n = I18n::instance();
+    auto root = std::make_unique<CenterContainer>();
+    root->name = "placeholder_" + id;
+    root->mouse_filter = MouseFilter::Ignore;
+    auto* panel = root->add<PanelContainer>();
+    panel->name = "placeholder_panel";
+    panel->custom_min_size = {620, 0};
+    auto* margins = panel->add<MarginContainer>(40, 36, 40, 40);
+    auto* col = margins->add<VBox>(14);
+    auto* title = col->add<Label>(i18n.t("module." + id));
+    title->name = "placeholder_title";
+    title->set_font_size(48);
+    title->set_color(INK);
+    title->set_h_align(HAlign::Center);
+    auto* subtitle = col->add<Label>(i18n.t("app.comingSoon"));
+    subtitle->name = "placeholder_subtitle";
+    subtitle->set_font_size(30);
+    subtitle->set_color(MUTED);
+    subtitle->set_h_align(HAlign::Center);
+    return root;
+}
+
+Control& MainShell::offline_banner() const { return *banner_; }
+Control& MainShell::hud() const { return *hud_; }
+Control& MainShell::tab_bar() const { return *tab_bar_; }
+
+Button& MainShell::tab_button(std::string_view tab_id) const { return *tab_buttons_.find(tab_id)->second; }
+Label& MainShell::amount_label(std::string_view resource) const { return *amount_labels_.find(resource)->second; }
+Label& MainShell::production_label(std::string_view resource) const {
+    return *production_labels_.find(resource)->second;
+}
+
+// --- Back button, exit and settings ---------------------------------------------------
+
+void MainShell::handle_back() {
+    if (UI::instance().handle_back()) return;
+    if (current_ != "city") {
+        select_tab("city");
+        return;
+    }
+    open_exit_dialog();
+}
+
+void MainShell::open_exit_dialog() {
+    if (exit_dialog_) return;
+    const I18n& i18n = I18n::instance();
+    auto* dialog = UI::instance().overlay().add<ConfirmDialog>(i18n.t("app.exitTitle"), i18n.t("app.exitConfirm"),
+                                                               i18n.t("app.exitYes"), i18n.t("common.cancel"));
+    dialog->name = "exit_dialog";
+    exit_dialog_ = dialog;
+    dialog->confirmed.connect(lifetime(), [this] { app_.quit(0); });
+    dialog->cancelled.connect(lifetime(), [this] { exit_dialog_ = nullptr; });
+    // However the dialog goes (it removes itself on a choice), the shell forgets it.
+    dialog->tree_exiting.connect(lifetime(), [this, dialog] {
+        if (exit_dialog_ == dialog) exit_dialog_ = nullptr;
+    });
+}
+
+void MainShell::open_settings() {
+    Sfx::instance().play("click");
+    SettingsPanel::open(UI::instance().overlay());
+}
+
+}  // namespace tw

@@ -1,0 +1,7 @@
+#include "modules/alliance/alliance_module.hpp"
+
+namespace tw {
+
+std::string AllianceModule::module_id() const { return "alliance"; }
+
+}  // namespace tw

@@ -1,0 +1,7 @@
+#include "modules/city/city_module.hpp"
+
+namespace tw {
+
+std::string CityModule::module_id() const { return "city"; }
+
+}  // namespace tw

@@ -1,0 +1,128 @@
+#include "ui/components/name_prompt.hpp"
+
+#include <array>
+
+#include "anim/tweens.hpp"
+#include "core/i18n.hpp"
+#include "core/sfx.hpp"
+#include "core/ui.hpp"
+#include "platform/button.hpp"
+#include "platform/canvas.hpp"
+#include "platform/containers.hpp"
+#include "platform/files.hpp"
+#include "platform/label.hpp"
+#include "platform/random.hpp"
+#include "platform/text_field.hpp"
+
+namespace tw {
+
+namespace {
+
+constexpr std::array<const char*, 12> FIRST_NAMES{"Aldric", "Brenna", "Cedric", "Rowan",   "Edmund", "Isolde",
+                                                  "Godric", "Mira",   "Tristan", "Elowen", "Osric",  "Lysa"};
+constexpr std::array<const char*, 8> HOUSES{"of Ashford", "the Bold", "Ironhand", "of Greymoor",
+                                            "the Fair",   "Stormwind", "of Blackvale", "the Wise"};
+
+const Color VEIL{0, 0, 0, 0.55f};
+const Color INK = Color::hex("#2b2113");
+const Color MUTED = Color::hex("#8a6f49");
+
+}  // namespace
+
+std::string NamePrompt::random_name() {
+    std::string first = FIRST_NAMES[random::index(FIRST_NAMES.size())];
+    return first + " " + HOUSES[random::index(HOUSES.size())];
+}
+
+NamePrompt* NamePrompt::open(Control& parent, std::string suggestion) {
+    auto* prompt = parent.add<NamePrompt>(std::move(suggestion));
+    Tweens::pop(*prompt->panel_, 1.05f, 0.25);
+    if (UI::has_instance()) {
+        // The closer only runs while the prompt exists (the stack holds it weakly).
+        UI::instance().register_modal(prompt, [prompt] { prompt->confirm(); });
+    }
+    return prompt;
+}
+
+NamePrompt::NamePrompt(std::string suggestion) {
+    name = "NamePrompt";
+    set_full_rect();
+    const I18n& i18n = I18n::instance();
+
+    auto* center = add<CenterContainer>();
+    center->set_full_rect();
+    panel_ = center->add<PanelContainer>();
+    panel_->name = "panel";
+    panel_->custom_min_size = {PANEL_MIN_WIDTH, 0};
+    panel_->mouse_filter = MouseFilter::Stop;
+
+    auto* margins = panel_->add<MarginContainer>(36, 36, 36, 36);
+    auto* col = margins->add<VBox>(26);
+
+    auto* title = col->add<Label>(i18n.t("name.title"));
+    title->name = "title";
+    title->set_font_size(42);
+    title->set_color(INK);
+    title->set_wrap(true);
+    title->set_h_align(HAlign::Center);
+
+    auto* subtitle = col->add<Label>(i18n.t("name.subtitle"));
+    subtitle->name = "subtitle";
+    subtitle->set_font_size(28);
+    subtitle->set_color(MUTED);
+    subtitle->set_wrap(true);
+    subtitle->set_h_align(HAlign::Center);
+
+    auto* row = col->add<HBox>(16);
+    field_ = row->add<TextField>();
+    field_->name = "name_field";
+    field_->h_expand = true;
+    field_->set_max_length(MAX_NAME_CHARS);
+    field_->set_text(suggestion);
+    field_->custom_min_size = {0, 84};
+    field_->submitted.connect(lifetime(), [this](const std::string&) { confirm(); });
+
+    shuffle_ = row->add<Button>("↻");
+    shuffle_->name = "shuffle";
+    shuffle_->custom_min_size = {96, 84};
+    shuffle_->set_focusable(false);
+    shuffle_->pressed.connect(lifetime(), [this] {
+        Sfx::instance().play("click");
+        shuffle();
+    });
+
+    confirm_ = col->add<Button>(i18n.t("name.confirm"));
+    confirm_->name = "confirm";
+    confirm_->custom_min_size = {0, 88};
+    confirm_->set_focusable(false);
+    confirm_->pressed.connect(lifetime(), [this] { confirm(); });
+}
+
+NamePrompt::~NamePrompt() {
+    if (UI::has_instance()) UI::instance().unregister_modal(this);
+}
+
+void NamePrompt::shuffle() { field_->set_text(random_name()); }
+
+void NamePrompt::confirm() {
+    if (confirmed_) return;
+    Sfx::instance().play("confirm");
+    std::string chosen = files::strip(field_->text());
+    if (chosen.empty()) {
+        Tweens::shake(*panel_);
+        return;
+    }
+    confirmed_ = true;
+    if (UI::has_instance()) UI::instance().unregister_modal(this);
+    submitted.emit(chosen);
+    Tweens::fade_out(*this, 0.2)->finished.connect(lifetime(), [this] { queue_free(); });
+}
+
+bool NamePrompt::gui_input(const InputEvent& e) {
+    // The veil swallows every touch outside the panel; touching it does nothing.
+    return e.is_pointer();
+}
+
+void NamePrompt::draw(Canvas& canvas) { canvas.fill_rect(Rect({0, 0}, size()), VEIL); }
+
+}  // namespace tw

@@ -1,0 +1,173 @@
+#include "ui/components/settings_panel.hpp"
+
+#include <cctype>
+
+#include "anim/tweens.hpp"
+#include "core/i18n.hpp"
+#include "core/net.hpp"
+#include "core/sfx.hpp"
+#include "core/ui.hpp"
+#include "platform/button.hpp"
+#include "platform/canvas.hpp"
+#include "platform/containers.hpp"
+#include "platform/label.hpp"
+#include "platform/switch.hpp"
+#include "platform/text_field.hpp"
+
+namespace tw {
+
+namespace {
+
+const char* const LANGUAGES[] = {"en", "ro"};
+const Color VEIL{0, 0, 0, 0.55f};
+const Color INK = Color::hex("#2b2113");
+const Color WOOD = Color::hex("#6b4a2b");
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+Label* heading(VBox& col, const std::string& text, const char* node_name) {
+    auto* l = col.add<Label>(text);
+    l->name = node_name;
+    l->set_font_size(30);
+    l->set_color(WOOD);
+    return l;
+}
+
+}  // namespace
+
+SettingsPanel* SettingsPanel::open(Control& parent) {
+    auto* panel = parent.add<SettingsPanel>();
+    Tweens::pop(*panel->panel_, 1.05f, 0.25);
+    if (UI::has_instance()) UI::instance().register_modal(panel, [panel] { panel->close(); });
+    return panel;
+}
+
+SettingsPanel::SettingsPanel() {
+    name = "SettingsPanel";
+    set_full_rect();
+    const I18n& i18n = I18n::instance();
+
+    auto* center = add<CenterContainer>();
+    center->set_full_rect();
+    panel_ = center->add<PanelContainer>();
+    panel_->name = "panel";
+    panel_->custom_min_size = {PANEL_MIN_WIDTH, 0};
+    // Presses on the panel stay there; only the veil around it closes.
+    panel_->mouse_filter = MouseFilter::Stop;
+    auto* margins = panel_->add<MarginContainer>(36, 28, 36, 36);
+    auto* col = margins->add<VBox>(22);
+
+    title_ = col->add<Button>(i18n.t("settings.title"));
+    title_->name = "title";
+    title_->set_flat(true);
+    title_->set_focusable(false);
+    title_->set_font_size(44);
+    for (const char* state : {"text", "text_hover", "text_pressed"}) title_->set_color_override(state, INK);
+    title_->pressed.connect(lifetime(), [this] { tap_title(); });
+
+    heading(*col, i18n.t("settings.language"), "language_heading");
+    auto* langs = col->add<HBox>(20);
+    langs->name = "languages";
+    const std::string current = i18n.get_language();
+    for (const char* code : LANGUAGES) {
+        auto* b = langs->add<Button>(upper(code));
+        b->name = std::string("lang_") + code;
+        b->toggle_mode = true;
+        b->h_expand = true;
+        b->set_focusable(false);
+        b->custom_min_size = {0, 84};
+        b->set_pressed(current == code);
+        std::string c = code;
+        b->pressed.connect(lifetime(), [this, c] { choose_language(c); });
+        languages_.push_back({code, b});
+    }
+
+    auto* sound_row = col->add<HBox>(20);
+    sound_row->name = "sound_row";
+    auto* sound_label = sound_row->add<Label>(i18n.t("settings.sound"));
+    sound_label->name = "sound_label";
+    sound_label->h_expand = true;
+    sound_label->v_flag = SizeFlag::Center;
+    sound_label->set_color(INK);
+    sound_ = sound_row->add<Switch>("", Sfx::instance().enabled());
+    sound_->name = "sound_switch";
+    sound_->v_flag = SizeFlag::Center;
+    sound_->toggled.connect(lifetime(), [](bool on) {
+        Sfx::instance().set_enabled(on);
+        if (on) Sfx::instance().play("click");
+    });
+
+    server_section_ = col->add<VBox>(14);
+    server_section_->name = "server_section";
+    heading(*server_section_, i18n.t("settings.serverUrl"), "server_heading");
+    url_ = server_section_->add<TextField>(Net::has_instance() ? Net::instance().base_url() : "");
+    url_->name = "url_field";
+    url_->custom_min_size = {0, 80};
+    url_->submitted.connect(lifetime(), [this](const std::string&) { apply_url(); });
+    apply_ = server_section_->add<Button>(i18n.t("settings.applyUrl"));
+    apply_->name = "apply_url";
+    apply_->set_focusable(false);
+    apply_->pressed.connect(lifetime(), [this] { apply_url(); });
+    server_section_->hide();
+
+    close_btn_ = col->add<Button>(i18n.t("settings.close"));
+    close_btn_->name = "close";
+    close_btn_->set_focusable(false);
+    close_btn_->custom_min_size = {0, 88};
+    close_btn_->pressed.connect(lifetime(), [this] { close(); });
+}
+
+SettingsPanel::~SettingsPanel() {
+    if (UI::has_instance()) UI::instance().unregister_modal(this);
+}
+
+Button& SettingsPanel::language_button(const std::string& code) {
+    for (auto& [c, b] : languages_)
+        if (c == code) return *b;
+    return *languages_.front().second;
+}
+
+void SettingsPanel::choose_language(const std::string& code) {
+    Sfx::instance().play("click");
+    I18n& i18n = I18n::instance();
+    i18n.set_language(code);
+    // Exactly the current language's button is pressed, even when the press
+    // just toggled it off.
+    for (auto& [c, b] : languages_) b->set_pressed(c == i18n.get_language());
+}
+
+void SettingsPanel::tap_title() {
+    ++taps_;
+    if (taps_ >= TAPS_TO_REVEAL) server_section_->show();
+}
+
+bool SettingsPanel::server_section_shown() const { return server_section_->visible(); }
+
+void SettingsPanel::apply_url() {
+    if (!Net::has_instance()) return;
+    // Net strips white space and the trailing "/", and restores the default
+    // for empty text; the field keeps what was typed.
+    Net::instance().set_server_url(url_->text());
+    if (UI::has_instance()) UI::instance().toast(I18n::instance().t("settings.urlSaved"), UI::KIND_SUCCESS);
+}
+
+void SettingsPanel::close() {
+    if (closing_) return;
+    closing_ = true;
+    if (UI::has_instance()) UI::instance().unregister_modal(this);
+    Sfx::instance().play("switch");
+    Tweens::fade_out(*this, CLOSE_FADE_S)->finished.connect(lifetime(), [this] { queue_free(); });
+}
+
+bool SettingsPanel::gui_input(const InputEvent& e) {
+    if (!e.is_pointer()) return false;
+    if (e.is_press()) close();
+    return true;
+}
+
+void SettingsPanel::draw(Canvas& canvas) { canvas.fill_rect(Rect({0, 0}, size()), VEIL); }
+
+}  // namespace tw

@@ -1,0 +1,69 @@
+#pragma once
+// The full-screen dialog behind the gear button: the language (EN, RO), the
+// interface sounds, and, revealed by tapping the title five times, the game
+// server's address (for pointing the client at another deployment). Its own
+// texts stay in the language it was opened in; what it changes is stored by
+// I18n, Sfx and Net.
+
+#include <string>
+#include <vector>
+
+#include "platform/control.hpp"
+
+namespace tw {
+
+class Button;
+class PanelContainer;
+class Switch;
+class TextField;
+class VBox;
+
+class SettingsPanel : public Control {
+public:
+    static constexpr float PANEL_MIN_WIDTH = 840;
+    static constexpr int TAPS_TO_REVEAL = 5;
+    static constexpr double CLOSE_FADE_S = 0.18;
+
+    // Creates the panel on `parent` (the UI overlay), registers it on the back
+    // button's modal stack, and gives it back.
+    static SettingsPanel* open(Control& parent);
+
+    SettingsPanel();
+    ~SettingsPanel() override;
+
+    // Plays "switch", fades out and removes the panel (once).
+    void close();
+    bool closing() const { return closing_; }
+    // One tap on the title; the fifth and later ones show the address section.
+    void tap_title();
+    int title_taps() const { return taps_; }
+    bool server_section_shown() const;
+
+    PanelContainer& panel() { return *panel_; }
+    Button& title_button() { return *title_; }
+    Button& language_button(const std::string& code);
+    Switch& sound_switch() { return *sound_; }
+    TextField& url_field() { return *url_; }
+    Button& apply_button() { return *apply_; }
+    Button& close_button() { return *close_btn_; }
+
+    bool gui_input(const InputEvent& e) override;
+    void draw(Canvas& canvas) override;
+
+private:
+    void choose_language(const std::string& code);
+    void apply_url();
+
+    PanelContainer* panel_ = nullptr;
+    Button* title_ = nullptr;
+    std::vector<std::pair<std::string, Button*>> languages_;
+    Switch* sound_ = nullptr;
+    VBox* server_section_ = nullptr;
+    TextField* url_ = nullptr;
+    Button* apply_ = nullptr;
+    Button* close_btn_ = nullptr;
+    int taps_ = 0;
+    bool closing_ = false;
+};
+
+}  // namespace tw
