@@ -31,7 +31,8 @@ bool to_real(const std::string& s, double& out) {
 std::string usage_text() {
     return "usage: tarnwick-server [--listen HOST:PORT] [--db FILE] [--rules FILE]\n"
            "                       [--tls-cert FILE --tls-key FILE] [--week-seconds N] [--time-scale N]\n"
-           "                       [--rate-limit N] [--threads N] [--seed N] [--log-requests]\n"
+           "                       [--rate-limit N] [--threads N] [--seed N] [--read-timeout-ms N]\n"
+           "                       [--log-requests]\n"
            "  --listen        address to listen on (default 127.0.0.1:8080; port 0 picks a free one)\n"
            "  --db            SQLite database file, created when missing (default tarnwick.db)\n"
            "  --rules         the game rules document (default data/game.json of the source tree)\n"
@@ -41,6 +42,7 @@ std::string usage_text() {
            "  --rate-limit    requests per second allowed per login, bursts of twice that (0: off; default 20)\n"
            "  --threads       network threads (default: one per core, at least 2)\n"
            "  --seed          seed of the world's layout on first start (default: random)\n"
+           "  --read-timeout-ms  time allowed to read one whole request (default 10000)\n"
            "  --log-requests  log method, path and status of every request to stderr\n"
            "The first line printed is the address the server listens on, e.g. http://127.0.0.1:8080\n";
 }
@@ -95,6 +97,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (a == "--threads") {
             if (!to_int(v, n) || n < 1 || n > 256) return {std::nullopt, "--threads takes 1 to 256"};
             o.threads = static_cast<int>(n);
+        } else if (a == "--read-timeout-ms") {
+            if (!to_int(v, n) || n < 1) return {std::nullopt, "--read-timeout-ms takes a whole number of at least 1"};
+            o.read_timeout_ms = n;
         } else if (a == "--seed") {
             if (!to_int(v, n) || n < 0) return {std::nullopt, "--seed takes a whole number"};
             o.seed = static_cast<uint64_t>(n);

@@ -20,6 +20,7 @@ struct ServerOptions {
     int threads = 0;
     uint64_t seed = 0;
     bool log_requests = false;
+    int64_t read_timeout_ms = 10'000;  // to read one whole request
 };
 
 struct ParsedOptions {

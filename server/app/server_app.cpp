@@ -39,6 +39,7 @@ std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock
     lo.tls_cert = o.tls_cert;
     lo.tls_key = o.tls_key;
     lo.threads = o.threads;
+    lo.read_timeout = std::chrono::milliseconds(o.read_timeout_ms);
     Router* router = app->router_.get();
     app->listener_ = HttpListener::create(lo, [router](const HttpRequest& r) { return router->handle(r); }, error);
     if (!app->listener_) return nullptr;

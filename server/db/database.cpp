@@ -15,7 +15,7 @@ Stmt::~Stmt() {
     if (busy_) *busy_ = false;
 }
 
-void Stmt::bind(int i, int64_t v) {
+void Stmt::bind_int(int i, int64_t v) {
     if (sqlite3_bind_int64(s_, i, v) != SQLITE_OK) db_->fail("bind");
 }
 void Stmt::bind(int i, double v) {
@@ -29,7 +29,7 @@ void Stmt::bind(int i, Null) {
     if (sqlite3_bind_null(s_, i) != SQLITE_OK) db_->fail("bind");
 }
 void Stmt::bind(int i, const std::optional<int64_t>& v) {
-    if (v) bind(i, *v);
+    if (v) bind_int(i, *v);
     else bind(i, Null{});
 }
 

@@ -4,6 +4,7 @@
 // SQL text is always a constant of the caller; values only ever travel as
 // bound parameters, never spliced into the text.
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,9 +42,10 @@ public:
     Stmt& operator=(const Stmt&) = delete;
     ~Stmt();
 
-    void bind(int i, int64_t v);
-    void bind(int i, int v) { bind(i, static_cast<int64_t>(v)); }
-    void bind(int i, bool v) { bind(i, static_cast<int64_t>(v ? 1 : 0)); }
+    template <std::integral T>
+    void bind(int i, T v) {
+        bind_int(i, static_cast<int64_t>(v));
+    }
     void bind(int i, double v);
     void bind(int i, std::string_view v);
     void bind(int i, const std::string& v) { bind(i, std::string_view(v)); }
@@ -63,6 +65,8 @@ public:
     std::optional<int64_t> opt_i64(int col) const;
 
 private:
+    void bind_int(int i, int64_t v);
+
     Db* db_;
     sqlite3_stmt* s_;
     bool* busy_;

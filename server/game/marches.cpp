@@ -71,6 +71,10 @@ int64_t alliance_of(Ctx& ctx, int64_t player) {
 // Finds what an attack aims at; the reply is set when it cannot be found or
 // may not be attacked.
 std::optional<Target> find_target(Ctx& ctx, const std::string& type, const std::string& id, Reply& refusal) {
+    if (type != "camp" && type != "city" && type != "citadel") {
+        refusal = fail(400, "targetType must be camp, city or citadel");
+        return std::nullopt;
+    }
     auto num = parse_entity_id(type, id);
     if (!num) {
         refusal = fail(404, "unknown target");
@@ -138,7 +142,6 @@ std::optional<Target> find_target(Ctx& ctx, const std::string& type, const std::
         t.name = "Central Citadel";
         return t;
     }
-    refusal = fail(400, "targetType must be camp, city or citadel");
     return std::nullopt;
 }
 

@@ -1,0 +1,123 @@
+#include "server/tools/http_client.hpp"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <optional>
+
+namespace tw::server {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+ClientResponse convert(http::response<http::string_body>& res) {
+    ClientResponse out;
+    out.status = static_cast<int>(res.result_int());
+    out.body = res.body();
+    for (const auto& f : res) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    out.json = json::decode(out.body).value_or(Json());
+    return out;
+}
+
+}  // namespace
+
+std::string ClientResponse::header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+        if (beast::iequals(k, name)) return v;
+    return {};
+}
+
+struct HttpConnection::Impl {
+    net::io_context ioc;
+    std::optional<beast::tcp_stream> stream;
+    beast::flat_buffer buffer;
+    std::string host;
+    uint16_t port;
+
+    bool connect() {
+        stream.emplace(ioc);
+        beast::error_code ec;
+        stream->connect(tcp::endpoint(net::ip::make_address(host), port), ec);
+        buffer.clear();
+        return !ec;
+    }
+};
+
+HttpConnection::HttpConnection(uint16_t port, std::string host) : impl_(std::make_unique<Impl>()) {
+    impl_->host = std::move(host);
+    impl_->port = port;
+}
+
+HttpConnection::~HttpConnection() {
+    if (impl_->stream) {
+        beast::error_code ec;
+        impl_->stream->socket().shutdown(tcp::socket::shutdown_both, ec);
+    }
+}
+
+ClientResponse HttpConnection::request(const std::string& method, const std::string& target, const std::string& body,
+                                       const std::string& token) {
+    http::request<http::string_body> req(http::string_to_verb(method), target, 11);
+    if (req.method() == http::verb::unknown) req.method_string(method);
+    req.set(http::field::host, impl_->host);
+    req.set(http::field::accept, "application/json");
+    if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
+    if (!body.empty()) req.set(http::field::content_type, "application/json");
+    req.body() = body;
+    req.keep_alive(true);
+    req.prepare_payload();
+
+    // A kept connection may have been closed by the server meanwhile: one
+    // retry on a fresh connection.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        reused_ = impl_->stream.has_value() && attempt == 0;
+        if (!impl_->stream && !impl_->connect()) return {};
+        beast::error_code ec;
+        impl_->stream->expires_after(std::chrono::seconds(30));
+        http::write(*impl_->stream, req, ec);
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(16 * 1024 * 1024);
+        if (!ec) http::read(*impl_->stream, impl_->buffer, parser, ec);
+        if (ec) {
+            impl_->stream.reset();
+            if (reused_) continue;
+            return {};
+        }
+        auto res = parser.release();
+        ClientResponse out = convert(res);
+        if (!res.keep_alive()) impl_->stream.reset();
+        return out;
+    }
+    return {};
+}
+
+ClientResponse http_request(uint16_t port, const std::string& method, const std::string& target,
+                            const std::string& body, const std::string& token) {
+    HttpConnection c(port);
+    return c.request(method, target, body, token);
+}
+
+ClientResponse raw_exchange(uint16_t port, const std::string& bytes, int timeout_ms) {
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    beast::error_code ec;
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+    if (ec) return {};
+    stream.expires_after(std::chrono::milliseconds(timeout_ms));
+    net::write(stream, net::buffer(bytes), ec);
+    // A server that answers early and closes may make the write fail; the
+    // answer can still be read.
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    http::read(stream, buffer, parser, ec);
+    if (ec && !parser.is_header_done()) return {};
+    auto res = parser.release();
+    return convert(res);
+}
+
+}  // namespace tw::server
