@@ -1,0 +1,596 @@
+#include "modules/city/bottom_sheet.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "anim/tweens.hpp"
+#include "core/game_data.hpp"
+#include "core/i18n.hpp"
+#include "core/net.hpp"
+#include "core/services.hpp"
+#include "core/sfx.hpp"
+#include "core/state.hpp"
+#include "core/ui.hpp"
+#include "modules/city/motion_slot.hpp"
+#include "platform/controls.hpp"
+#include "ui/components/num_fmt.hpp"
+
+namespace tw {
+
+namespace {
+
+const Color PANEL_BG = Color::hex("#f6ecd4");
+const Color PANEL_EDGE = Color::hex("#a9834d");
+const Color CLOSE_BG = Color::hex("#ead9b3");
+
+constexpr float TITLE_SIZE = 44;
+constexpr float SUBTITLE_SIZE = 28;
+constexpr float SECTION_SIZE = 30;
+constexpr float TEXT_SIZE = 30;
+constexpr float NOTE_SIZE = 28;
+constexpr float AMOUNT_SIZE = 32;
+constexpr float ICON_SIZE = 30;
+constexpr float CLOSE_SIZE = 80;
+constexpr float ACTION_HEIGHT = 88;
+constexpr float TOGGLE_HEIGHT = 72;
+
+std::string tr(std::string_view key) { return I18n::instance().t(key); }
+
+// A resource's small square: its colour with a darker rim.
+class ResourceIcon : public Control {
+public:
+    explicit ResourceIcon(Color c) : color_(c) {
+        mouse_filter = MouseFilter::Ignore;
+        custom_min_size = {ICON_SIZE, ICON_SIZE};
+        h_flag = SizeFlag::Center;
+        v_flag = SizeFlag::Center;
+    }
+    void draw(Canvas& canvas) override {
+        StyleBox box = StyleBox::flat(color_, 7, 3, color_.darkened(0.4f));
+        canvas.style_box({{0, 0}, size()}, box);
+    }
+
+private:
+    Color color_;
+};
+
+bool has_record(const Json& def, std::string_view key) {
+    const Json* f = json::field(def, key);
+    return f && f->is_object();
+}
+
+// The translated name of a building from its definition.
+std::string building_name(const Json& def, std::string_view type) {
+    std::string key = json::str(def, "nameKey");
+    if (key.empty()) key = "building." + std::string(type);
+    return tr(key);
+}
+
+}  // namespace
+
+Color BuildingSheet::res_color(std::string_view resource) {
+    if (resource == "wood") return Color::hex("#8a5a2b");
+    if (resource == "stone") return Color::hex("#8a8f98");
+    if (resource == "gold") return Color::hex("#e3b23c");
+    return Color::hex("#8a8f98");
+}
+
+BuildingSheet::BuildingSheet() {
+    name = "building_sheet";
+    mouse_filter = MouseFilter::Ignore;
+    set_full_rect();
+
+    dock_ = add<MotionSlot>();
+    dock_->name = "sheet_dock";
+
+    panel_ = dock_->add<PanelContainer>();
+    panel_->name = "sheet_panel";
+    // The panel takes every touch on it, so nothing reaches the city below.
+    panel_->mouse_filter = MouseFilter::Stop;
+    StyleBox box = StyleBox::flat(PANEL_BG, 30, 3, PANEL_EDGE);
+    box.margins(34, 24, 34, 24 + BOTTOM_BLEED);
+    box.shadow = BLACK.with_alpha(0.3f);
+    box.shadow_size = 26;
+    box.shadow_offset = {0, -6};
+    panel_->set_style(box);
+
+    scroll_ = panel_->add<ScrollView>(false, true);
+    scroll_->name = "sheet_scroll";
+    content_ = scroll_->set_content(std::make_unique<VBox>(14));
+
+    hide();
+
+    if (GameState::has_instance()) {
+        ticked_conn_ = GameState::instance().resources_ticked.connect([this](const ResourceAmounts& live) {
+            if (open_ && !cost_rows_.empty()) refresh_affordability(live);
+        });
+    }
+}
+
+BuildingSheet::~BuildingSheet() {
+    if (UI::has_instance()) UI::instance().unregister_modal(this);
+}
+
+// --- Opening and closing ---------------------------------------------------------
+
+void BuildingSheet::open_for(const std::string& type) {
+    type_ = type;
+    rebuild();
+    show();
+    open_ = true;
+
+    // A slide still running (a close just begun) must not hide the sheet or
+    // announce `closed` once it ends.
+    if (slide_) slide_->kill();
+    panel_->position = {0, 0};
+    panel_->opacity = 1;
+    slide_ = Tweens::slide_in(*panel_, {0, SLIDE_DISTANCE}, OPEN_SECONDS);
+
+    Sfx::instance().play("switch");
+    UI::instance().register_modal(this, [this] { close(); });
+}
+
+void BuildingSheet::close() {
+    if (!open_) return;
+    open_ = false;
+    UI::instance().unregister_modal(this);
+    Sfx::instance().play("switch");
+    if (slide_) slide_->kill();
+    slide_ = Tweens::slide_out(*panel_, {0, SLIDE_DISTANCE}, CLOSE_SECONDS);
+    slide_->finished.connect(lifetime(), [this] {
+        hide();
+        closed.emit();
+    });
+}
+
+// --- Layout ------------------------------------------------------------------------
+
+float BuildingSheet::panel_height(float width) const {
+    StyleBox box = panel_->style();
+    float inner = std::max(0.f, width - box.margin_left - box.margin_right);
+    float wanted = min_size_for(*content_, inner).y + box.margin_top + box.margin_bottom;
+    float cap = size().y * MAX_HEIGHT_FRACTION + BOTTOM_BLEED;
+    return std::min(wanted, cap);
+}
+
+void BuildingSheet::layout_children() {
+    Vec2 own = size();
+    float h = panel_height(own.x);
+    dock_->set_rect({0, own.y + BOTTOM_BLEED - h, own.x, h});
+}
+
+// --- Content -------------------------------------------------------------------------
+
+Label* BuildingSheet::add_label(Control& parent, std::string text, float size, Color color) {
+    auto* l = parent.add<Label>(std::move(text));
+    l->set_font_size(size);
+    l->set_color(color);
+    return l;
+}
+
+Button* BuildingSheet::add_button(Control& parent, std::string text) {
+    auto* b = parent.add<Button>(std::move(text));
+    b->set_focusable(false);
+    buttons_.push_back(b);
+    return b;
+}
+
+void BuildingSheet::add_separator() {
+    auto* line = content_->add<ColorRect>(PANEL_EDGE.with_alpha(0.55f));
+    line->mouse_filter = MouseFilter::Ignore;
+    line->custom_min_size = {0, 2};
+}
+
+void BuildingSheet::add_cost_item(HBox& row, std::string_view resource, double amount, Label** out) {
+    auto* item = row.add<HBox>(8);
+    item->name = "cost_" + std::string(resource);
+    item->add<ResourceIcon>(res_color(resource));
+    Label* l = add_label(*item, NumFmt::compact(amount), AMOUNT_SIZE, Color::hex(INK));
+    l->v_flag = SizeFlag::Center;
+    l->name = "cost_" + std::string(resource) + "_amount";
+    if (out) *out = l;
+}
+
+void BuildingSheet::rebuild() {
+    // The old content may hold the control whose handler is running now, so
+    // it goes at the frame's fixed point; hidden, it no longer draws or
+    // takes part in layout.
+    content_->hide();
+    content_->queue_free();
+    content_ = scroll_->set_content(std::make_unique<VBox>(14));
+    content_->name = "sheet_content";
+
+    cost_rows_.clear();
+    buttons_.clear();
+    troop_buttons_.clear();
+    action_button_ = nullptr;
+    training_cost_ = nullptr;
+    count_label_ = nullptr;
+
+    build_header();
+    build_effect();
+    if (type_ == "barracks" && GameState::instance().building_level(type_) >= 1) {
+        add_separator();
+        build_trainer();
+    }
+    add_separator();
+    build_upgrade();
+    refresh_affordability(GameState::instance().live_resources());
+
+    // Content built while a command is on its way stays locked until it ends.
+    if (busy_)
+        for (BaseButton* b : buttons_) b->set_disabled(true);
+}
+
+void BuildingSheet::build_header() {
+    Json def = game_data().building(type_);
+    int64_t level = GameState::instance().building_level(type_);
+
+    auto* row = content_->add<HBox>(16);
+    row->name = "sheet_header";
+    auto* titles = row->add<VBox>(2);
+    titles->h_expand = true;
+    Label* title = add_label(*titles, building_name(def, type_), TITLE_SIZE, Color::hex(WOOD));
+    title->name = "sheet_title";
+    title->set_overflow(Overflow::Ellipsis);
+    Label* lv = add_label(*titles, I18n::instance().tf("city.level", "n", level), SUBTITLE_SIZE,
+                          Color::hex(MUTED));
+    lv->name = "sheet_level";
+
+    Button* x = add_button(*row, "✕");
+    x->name = "sheet_close";
+    x->custom_min_size = {CLOSE_SIZE, CLOSE_SIZE};
+    x->v_flag = SizeFlag::Begin;
+    x->set_font_size(34);
+    StyleBox round = StyleBox::flat(CLOSE_BG, CLOSE_SIZE / 2, 3, PANEL_EDGE);
+    x->set_box_override("normal", round);
+    x->set_box_override("hover", StyleBox::flat(CLOSE_BG.lightened(0.2f), CLOSE_SIZE / 2, 3, PANEL_EDGE));
+    x->set_box_override("pressed", StyleBox::flat(PANEL_EDGE, CLOSE_SIZE / 2, 3, Color::hex(WOOD)));
+    x->set_box_override("disabled", StyleBox::flat(CLOSE_BG.darkened(0.1f), CLOSE_SIZE / 2, 3,
+                                                   PANEL_EDGE.with_alpha(0.5f)));
+    x->pressed.connect(x->lifetime(), [this] { close(); });
+}
+
+std::string BuildingSheet::effect_value(const Json& def, std::string_view type, int64_t level) {
+    bool production = has_record(def, "production");
+    bool capacity = has_record(def, "capacity");
+    bool defense = has_record(def, "defenseBonus");
+    if (level < 1 && !production && !capacity && !defense && type != "townHall") return "";
+    if (production)
+        return I18n::instance().tf("city.perHour", "n", NumFmt::compact(Formulas::production_per_hour(def, level)));
+    if (capacity) return NumFmt::compact(static_cast<double>(Formulas::storage_capacity(def, level)));
+    if (defense) {
+        int64_t per = json::integer(json::object(def, "defenseBonus"), "perLevel", 0);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "+%lld%%", static_cast<long long>(per * std::max<int64_t>(0, level)));
+        return buf;
+    }
+    if (type == "townHall") return I18n::instance().tf("city.levelShort", "n", level);
+    return "";
+}
+
+void BuildingSheet::build_effect() {
+    Json def = game_data().building(type_);
+    int64_t level = GameState::instance().building_level(type_);
+    std::string now = effect_value(def, type_, level);
+    std::string next = effect_value(def, type_, level + 1);
+    if (now.empty() && next.empty()) return;
+
+    auto* box = content_->add<VBox>(4);
+    box->name = "sheet_effect";
+    Label* title = add_label(*box, tr(has_record(def, "production") ? "city.production" : "city.effect"),
+                             SECTION_SIZE, Color::hex(MUTED));
+    title->name = "sheet_effect_title";
+
+    auto* line = box->add<HBox>(14);
+    line->name = "sheet_effect_line";
+    Label* n = add_label(*line, tr("city.now") + ": " + (now.empty() ? std::string("—") : now), TEXT_SIZE,
+                         Color::hex(INK));
+    n->name = "sheet_effect_now";
+    add_label(*line, "→", TEXT_SIZE, Color::hex(MUTED));
+    Label* x = add_label(*line, tr("city.next") + ": " + next, TEXT_SIZE, Color::hex(GOOD));
+    x->name = "sheet_effect_next";
+}
+
+// --- Trainer -------------------------------------------------------------------------
+
+ResourceAmounts BuildingSheet::training_cost(const Json& troop_def, int64_t count) {
+    Json unit = json::object(troop_def, "cost");
+    ResourceAmounts total;
+    for (const char* res : RESOURCES)
+        total.set(res, static_cast<double>(json::integer(unit, res, 0) * count));
+    return total;
+}
+
+void BuildingSheet::build_trainer() {
+    auto* box = content_->add<VBox>(12);
+    box->name = "sheet_trainer";
+    add_label(*box, tr("city.trainTroops"), SECTION_SIZE + 2, Color::hex(WOOD));
+
+    auto* toggles = box->add<HBox>(12);
+    toggles->name = "troop_buttons";
+    for (const char* troop : TROOPS) {
+        Button* b = add_button(*toggles, tr("troop." + std::string(troop)));
+        b->name = "troop_" + std::string(troop);
+        b->toggle_mode = true;
+        b->h_expand = true;
+        b->custom_min_size = {0, TOGGLE_HEIGHT};
+        b->set_font_size(28);
+        b->set_text_overflow(Overflow::Ellipsis);
+        b->set_pressed(troop == selected_troop_);
+        std::string id = troop;
+        b->pressed.connect(b->lifetime(), [this, id] { select_troop(id); });
+        troop_buttons_.push_back(b);
+    }
+
+    auto* count_row = box->add<HBox>(16);
+    count_row->name = "train_count_row";
+    Label* count_title = add_label(*count_row, tr("city.count"), TEXT_SIZE, Color::hex(INK));
+    count_title->v_flag = SizeFlag::Center;
+    auto* slider = count_row->add<Slider>(TRAIN_MIN, TRAIN_MAX, 1, train_count_);
+    slider->name = "train_slider";
+    slider->h_expand = true;
+    slider->v_flag = SizeFlag::Center;
+    slider->value_changed.connect(slider->lifetime(), [this](double v) {
+        set_train_count(static_cast<int>(std::lround(v)));
+    });
+    count_label_ = add_label(*count_row, std::to_string(train_count_), AMOUNT_SIZE, Color::hex(INK));
+    count_label_->name = "train_count";
+    count_label_->custom_min_size = {56, 0};
+    count_label_->set_h_align(HAlign::Right);
+    count_label_->v_flag = SizeFlag::Center;
+
+    training_cost_ = box->add<HBox>(18);
+    training_cost_->name = "train_cost";
+    refresh_training_cost();
+
+    Button* train = add_button(*box, tr("city.train"));
+    train->name = "train_button";
+    train->custom_min_size = {0, ACTION_HEIGHT - 8};
+    train->pressed.connect(train->lifetime(), [this] { on_train(); });
+
+    Json queue = GameState::instance().training_queue();
+    if (!queue.empty()) {
+        std::string text = tr("city.queue") + ": ";
+        bool first = true;
+        for (const Json& e : queue) {
+            if (!e.is_object()) continue;
+            if (!first) text += ", ";
+            first = false;
+            text += std::to_string(json::integer(e, "count", 0)) + " " + tr("troop." + json::str(e, "troop"));
+        }
+        Label* q = add_label(*box, text, NOTE_SIZE, Color::hex(MUTED));
+        q->name = "train_queue";
+        q->set_wrap(true);
+    }
+}
+
+void BuildingSheet::select_troop(const std::string& troop) {
+    selected_troop_ = troop;
+    for (size_t i = 0; i < troop_buttons_.size(); ++i) troop_buttons_[i]->set_pressed(TROOPS[i] == troop);
+    refresh_training_cost();
+}
+
+void BuildingSheet::set_train_count(int count) {
+    train_count_ = std::clamp(count, TRAIN_MIN, TRAIN_MAX);
+    if (count_label_) count_label_->set_text(std::to_string(train_count_));
+    refresh_training_cost();
+}
+
+void BuildingSheet::refresh_training_cost() {
+    if (!training_cost_) return;
+    // Replaced the same way as the whole content (a slider handler may be running).
+    for (auto& child : training_cost_->children()) {
+        child->hide();
+        child->queue_free();
+    }
+    Label* title = add_label(*training_cost_, tr("city.cost") + ":", TEXT_SIZE, Color::hex(INK));
+    title->v_flag = SizeFlag::Center;
+    ResourceAmounts cost = training_cost(game_data().troop(selected_troop_), train_count_);
+    ResourceAmounts live = GameState::instance().live_resources();
+    for (const char* res : RESOURCES) {
+        double amount = cost.get(res);
+        if (amount <= 0) continue;
+        Label* l = nullptr;
+        add_cost_item(*training_cost_, res, amount, &l);
+        l->name = std::string("train_cost_") + res;
+        l->set_color(Color::hex(amount > live.get(res) ? DANGER : INK));
+    }
+}
+
+// --- Upgrade section -------------------------------------------------------------------
+
+void BuildingSheet::build_upgrade() {
+    GameState& gs = GameState::instance();
+    Json def = game_data().building(type_);
+    int64_t level = gs.building_level(type_);
+    int64_t th = gs.town_hall_level();
+    int64_t target = level + 1;
+    int64_t allowed = Formulas::max_allowed_level(def, type_, th);
+    bool unlocked = Formulas::is_unlocked(def, gs.building_level_map());
+    bool another_running = !gs.current_construction().empty();
+    int64_t max_level = json::integer(def, "maxLevel", 1);
+
+    auto* box = content_->add<VBox>(12);
+    box->name = "sheet_upgrade";
+
+    auto note = [&](const std::string& key, Color color) {
+        Label* l = add_label(*box, tr(key), NOTE_SIZE, color);
+        l->name = "sheet_note";
+        l->set_wrap(true);
+        return l;
+    };
+
+    if (gs.is_building(type_)) {
+        note("city.underConstruction", Color::hex(MUTED));
+        Button* help = add_button(*box, tr("city.askHelp"));
+        help->name = "sheet_help";
+        help->custom_min_size = {0, ACTION_HEIGHT};
+        help->pressed.connect(help->lifetime(), [this] { on_help(); });
+        return;
+    }
+    if (!unlocked) {
+        int64_t need = json::integer(json::object(def, "unlock"), "townHall", 1);
+        Label* l = add_label(*box, I18n::instance().tf("city.locked", "n", need), TEXT_SIZE, Color::hex(DANGER));
+        l->name = "sheet_locked";
+        l->set_wrap(true);
+        return;
+    }
+    if (target > max_level) {
+        Label* l = add_label(*box, tr("city.max"), TEXT_SIZE, Color::hex(GOOD));
+        l->name = "sheet_max";
+        return;
+    }
+
+    Label* cost_title = add_label(*box, tr("city.cost"), SECTION_SIZE, Color::hex(MUTED));
+    cost_title->name = "sheet_cost_title";
+    auto* row = box->add<HBox>(26);
+    row->name = "sheet_cost";
+    ResourceAmounts cost = Formulas::building_cost(def, target);
+    for (const char* res : RESOURCES) {
+        double amount = std::trunc(cost.get(res));
+        if (amount <= 0) continue;
+        CostRow r;
+        r.resource = res;
+        r.amount = amount;
+        add_cost_item(*row, res, amount, &r.label);
+        cost_rows_.push_back(r);
+    }
+    auto* spacer = row->add<Control>();
+    spacer->h_expand = true;
+    spacer->mouse_filter = MouseFilter::Ignore;
+    Label* time = add_label(*row, "⏱ " + NumFmt::duration(Formulas::build_time_seconds(def, target)), AMOUNT_SIZE,
+                            Color::hex(INK));
+    time->name = "sheet_time";
+    time->v_flag = SizeFlag::Center;
+
+    bool enabled = true;
+    if (target > allowed) {
+        note("city.capReached", Color::hex(DANGER));
+        enabled = false;
+    } else if (another_running) {
+        note("city.underConstruction", Color::hex(MUTED));
+        enabled = false;
+    }
+    action_button_ = add_button(*box, level == 0 ? tr("city.build") : I18n::instance().tf("city.upgradeTo", "n", target));
+    action_button_->name = "sheet_action";
+    action_button_->custom_min_size = {0, ACTION_HEIGHT};
+    action_button_->set_font_size(34);
+    action_button_->set_disabled(!enabled);
+    action_button_->pressed.connect(action_button_->lifetime(), [this] { on_build(); });
+}
+
+void BuildingSheet::refresh_affordability(const ResourceAmounts& live) {
+    bool covered = true;
+    for (const CostRow& r : cost_rows_) {
+        bool short_of = r.amount > live.get(r.resource);
+        covered = covered && !short_of;
+        r.label->set_color(Color::hex(short_of ? DANGER : INK));
+    }
+    if (action_button_ && action_button_->enabled() && !busy_) {
+        action_button_->opacity = covered ? 1.f : UNCOVERED_OPACITY;
+        action_button_->queue_redraw();
+    }
+}
+
+// --- Commands ----------------------------------------------------------------------------
+
+void BuildingSheet::set_busy(bool on) {
+    busy_ = on;
+    for (BaseButton* b : buttons_) b->set_disabled(on);
+    if (!on) rebuild();
+}
+
+std::string BuildingSheet::error_text(const std::string& error, bool online) {
+    bool no_message = error.empty() || error.starts_with("http_") || error.starts_with("network");
+    if (no_message && !online) return tr("net.offline");
+    return error;
+}
+
+void BuildingSheet::fail(const std::string& error) {
+    Sfx::instance().play("error");
+    UI::instance().toast(error_text(error, Net::instance().online()), UI::KIND_ERROR);
+}
+
+void BuildingSheet::refuse_uncovered() {
+    Sfx::instance().play("error");
+    // Shaken about its resting place, even when a shake is still running.
+    panel_->position.x = 0;
+    Tweens::shake(*panel_, SHAKE_AMOUNT, SHAKE_SECONDS);
+    UI::instance().toast(tr("city.notEnough"), UI::KIND_ERROR);
+}
+
+void BuildingSheet::on_build() {
+    if (busy_) return;
+    GameState& gs = GameState::instance();
+    Json def = game_data().building(type_);
+    if (!gs.can_afford(Formulas::building_cost(def, gs.building_level(type_) + 1))) {
+        refuse_uncovered();
+        return;
+    }
+    // The reply belongs to the building the order was for, whatever the
+    // sheet shows by the time it comes.
+    std::string type = type_;
+    set_busy(true);
+    Net::instance().request("POST", "/city/build", Json{{"building", type}},
+                            guarded(lifetime(), [this, type](ApiResult r) {
+                                set_busy(false);
+                                if (!r.ok) {
+                                    fail(r.error);
+                                    return;
+                                }
+                                Sfx::instance().play("confirm");
+                                UI::instance().toast(tr("city.started"), UI::KIND_SUCCESS);
+                                GameState::instance().refresh(guarded(lifetime(), [this, type](bool) {
+                                    action_done.emit(type);
+                                    close();
+                                }));
+                            }));
+}
+
+void BuildingSheet::on_train() {
+    if (busy_) return;
+    ResourceAmounts cost = training_cost(game_data().troop(selected_troop_), train_count_);
+    if (!GameState::instance().can_afford(cost)) {
+        refuse_uncovered();
+        return;
+    }
+    std::string type = type_;
+    set_busy(true);
+    Net::instance().request("POST", "/city/train", Json{{"troop", selected_troop_}, {"count", train_count_}},
+                            guarded(lifetime(), [this, type](ApiResult r) {
+                                set_busy(false);
+                                if (!r.ok) {
+                                    fail(r.error);
+                                    return;
+                                }
+                                Sfx::instance().play("confirm");
+                                UI::instance().toast(tr("city.trained"), UI::KIND_SUCCESS);
+                                GameState::instance().refresh(guarded(lifetime(), [this, type](bool) {
+                                    action_done.emit(type);
+                                    rebuild();
+                                }));
+                            }));
+}
+
+void BuildingSheet::on_help() {
+    if (busy_) return;
+    if (!GameState::instance().in_alliance()) {
+        UI::instance().toast(tr("city.helpNeedAlliance"), UI::KIND_INFO);
+        return;
+    }
+    set_busy(true);
+    Net::instance().request("POST", "/alliance/help-request", Json{{"building", type_}},
+                            guarded(lifetime(), [this](ApiResult r) {
+                                set_busy(false);
+                                if (!r.ok) {
+                                    fail(r.error);
+                                    return;
+                                }
+                                Sfx::instance().play("confirm");
+                                UI::instance().toast(tr("city.helpSent"), UI::KIND_SUCCESS);
+                            }));
+}
+
+}  // namespace tw

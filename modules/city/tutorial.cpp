@@ -1,0 +1,242 @@
+#include "modules/city/tutorial.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "anim/tweens.hpp"
+#include "core/i18n.hpp"
+#include "core/net.hpp"
+#include "core/sfx.hpp"
+#include "core/state.hpp"
+#include "core/ui.hpp"
+#include "modules/city/motion_slot.hpp"
+#include "platform/app.hpp"
+#include "platform/canvas.hpp"
+#include "platform/controls.hpp"
+
+namespace tw {
+
+namespace {
+
+const Color DIALOG_BG = Color::hex("#2e1f47");
+const Color DIALOG_EDGE = Color::hex("#d9a441");
+const Color ADVISOR = Color::hex("#f3dc9a");
+const Color ARROW = Color::hex("#e8b443");
+const Color ARROW_OUTLINE = Color::hex("#2b1a0c");
+
+// The arrow: a downward triangle whose tip is 6 units below the origin, over
+// a dark copy of itself scaled 1.18, and a stem above it.
+class TutorialPointer : public Control {
+public:
+    TutorialPointer() { mouse_filter = MouseFilter::Ignore; }
+    void draw(Canvas& canvas) override {
+        const Vec2 tri[3] = {{-22, -34}, {22, -34}, {0, 6}};
+        const float k = 1.18f;
+        const Vec2 outline[3] = {tri[0] * k, tri[1] * k, tri[2] * k};
+        canvas.polygon(outline, ARROW_OUTLINE);
+        Rect stem{-7, -58, 14, 28};
+        canvas.fill_rect({stem.x - 3, stem.y - 3, stem.w + 6, stem.h + 3}, ARROW_OUTLINE);
+        canvas.fill_rect(stem, ARROW);
+        canvas.polygon(tri, ARROW);
+    }
+};
+
+std::string tr(std::string_view key) { return I18n::instance().t(key); }
+
+}  // namespace
+
+CityTutorial::CityTutorial() {
+    name = "city_tutorial";
+    mouse_filter = MouseFilter::Ignore;
+    set_full_rect();
+
+    slot_ = add<MotionSlot>();
+    slot_->name = "tutorial_slot";
+
+    dialog_ = slot_->add<PanelContainer>();
+    dialog_->name = "tutorial_dialog";
+    dialog_->mouse_filter = MouseFilter::Stop;
+    StyleBox box = StyleBox::flat(DIALOG_BG, 22, 4, DIALOG_EDGE);
+    box.margins(30, 22, 30, 22);
+    box.shadow = BLACK.with_alpha(0.4f);
+    box.shadow_size = 20;
+    box.shadow_offset = {0, 6};
+    dialog_->set_style(box);
+
+    auto* rows = dialog_->add<VBox>(12);
+    auto* head = rows->add<HBox>(16);
+    auto* advisor = head->add<Label>(tr("tutorial.advisor"));
+    advisor->name = "tutorial_advisor";
+    advisor->h_expand = true;
+    advisor->v_flag = SizeFlag::Center;
+    advisor->set_font_size(34);
+    advisor->set_color(ADVISOR);
+    advisor->set_overflow(Overflow::Ellipsis);
+
+    skip_ = head->add<Button>(tr("tutorial.skip"));
+    skip_->name = "tutorial_skip";
+    skip_->set_focusable(false);
+    skip_->set_font_size(28);
+    skip_->custom_min_size = {150, 64};
+    skip_->pressed.connect(skip_->lifetime(), [this] { skip_tutorial(); });
+
+    text_ = rows->add<Label>();
+    text_->name = "tutorial_text";
+    text_->set_wrap(true);
+    text_->set_font_size(32);
+    text_->set_color(WHITE);
+    text_->custom_min_size = {0, TEXT_MIN_HEIGHT};
+    text_->v_expand = true;
+
+    pointer_ = add<TutorialPointer>();
+    pointer_->name = "tutorial_pointer";
+
+    dialog_->hide();
+    pointer_->hide();
+    set_process(true);
+
+    // A language chosen while the advisor speaks takes effect at once.
+    I18n::instance().language_changed.connect(lifetime(), [this, advisor](const std::string&) {
+        advisor->set_text(tr("tutorial.advisor"));
+        skip_->set_text(tr("tutorial.skip"));
+        if (active_) text_->set_text(tr(STEPS[step_].text_key));
+    });
+}
+
+float CityTutorial::bottom_safe_inset() const {
+    App* app = App::current();
+    return app ? std::max(0.f, app->safe_bottom()) : 0.f;
+}
+
+void CityTutorial::layout_children() {
+    Vec2 own = size();
+    float bottom = own.y - (DIALOG_BOTTOM + bottom_safe_inset());
+    slot_->set_rect({DIALOG_SIDE, bottom - DIALOG_HEIGHT, std::max(0.f, own.x - 2 * DIALOG_SIDE), DIALOG_HEIGHT});
+}
+
+// --- Steps ------------------------------------------------------------------------
+
+bool CityTutorial::step_done(int step) {
+    GameState& gs = GameState::instance();
+    switch (step) {
+        case 0: return gs.building_level("lumberMill") >= 1;
+        case 1: return gs.building_level("quarry") >= 1;
+        case 2: return gs.building_level("townHall") >= 3;
+        case 3: return gs.building_level("barracks") >= 1;
+        case 4: {
+            Json troops = gs.troops();
+            int64_t total = 0;
+            for (const char* t : {"spearmen", "cavalry", "archers"}) total += json::integer(troops, t, 0);
+            return total > 0 || !gs.training_queue().empty();
+        }
+        case 5: return false;  // only opening the map tab completes it
+        case 6: return gs.in_alliance();
+        default: return true;
+    }
+}
+
+void CityTutorial::start() {
+    // Finished is final for the run, and a running tutorial is not restarted.
+    if (started_) return;
+    started_ = true;
+    step_ = static_cast<int>(std::clamp<int64_t>(GameState::instance().tutorial_step(), 0, FINISHED));
+    if (step_ == FINISHED) {
+        end(false);
+        return;
+    }
+    active_ = true;
+    show_step();
+    evaluate();
+}
+
+void CityTutorial::evaluate() {
+    if (!active_ || step_ >= FINISHED) return;
+    if (step_done(step_)) advance();
+}
+
+void CityTutorial::notify_tab_opened(const std::string& tab_id) {
+    if (!active_ || step_ >= FINISHED) return;
+    const StepDef& s = STEPS[step_];
+    if (std::string_view(s.kind) == "tab" && tab_id == s.id && tab_id == "map") advance();
+}
+
+Json CityTutorial::current_target() const {
+    if (!active_ || step_ < 0 || step_ >= FINISHED) return Json::object();
+    return Json{{"kind", STEPS[step_].kind}, {"id", STEPS[step_].id}};
+}
+
+void CityTutorial::advance() {
+    if (!active_) return;
+    ++step_;
+    post_step(step_);
+    if (step_ >= FINISHED) {
+        end(true);
+        return;
+    }
+    show_step();
+    Sfx::instance().play("confirm");
+}
+
+void CityTutorial::skip_tutorial() {
+    if (!active_) return;
+    Sfx::instance().play("switch");
+    step_ = FINISHED;
+    post_step(step_);
+    end(false);
+}
+
+void CityTutorial::post_step(int step) {
+    // Sent and forgotten: a lost post only means the next run resumes from
+    // whatever the server kept.
+    Net::instance().request("POST", "/tutorial", Json{{"step", step}}, nullptr);
+}
+
+void CityTutorial::show_step() {
+    text_->set_text(tr(STEPS[step_].text_key));
+    dialog_->show();
+    pointer_->show();
+    if (slide_) slide_->kill();
+    dialog_->position = {0, 0};
+    dialog_->opacity = 1;
+    slide_ = Tweens::slide_in(*dialog_, {0, SHOW_SLIDE}, SHOW_SECONDS);
+}
+
+void CityTutorial::end(bool celebrate) {
+    active_ = false;
+    pointer_->hide();
+    if (dialog_->visible()) {
+        if (slide_) slide_->kill();
+        slide_ = Tweens::slide_out(*dialog_, {0, END_SLIDE}, END_SECONDS);
+        slide_->finished.connect(lifetime(), [this] { dialog_->hide(); });
+    }
+    if (celebrate) {
+        UI::instance().toast(I18n::instance().tf("tutorial.done", "name", GameState::instance().player_name()),
+                             UI::KIND_SUCCESS, DONE_TOAST_SECONDS);
+    }
+}
+
+// --- Pointer -------------------------------------------------------------------------
+
+void CityTutorial::point_at(Vec2 pos) {
+    if (!active_ || !pointer_->visible()) return;
+    float lift = 10 + 12 * static_cast<float>(std::sin(4 * time_));
+    pointer_->position = to_local(pos) - Vec2{0, lift};
+    pointer_->queue_redraw();
+}
+
+void CityTutorial::process(double dt) {
+    if (!active_) return;
+    time_ += dt;
+    Json target = current_target();
+    if (json::str(target, "kind") != "tab") return;
+    std::string id = json::str(target, "id");
+    for (size_t i = 0; i < TAB_ORDER.size(); ++i) {
+        if (id != TAB_ORDER[i]) continue;
+        Vec2 own = size();
+        float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(TAB_ORDER.size()) * own.x - TAB_POINTER_SHIFT;
+        point_at(to_global({x, own.y - TAB_POINTER_RISE}));
+        break;
+    }
+}
+
+}  // namespace tw
