@@ -165,6 +165,12 @@ Layer& App::layer(int order) {
     return *raw;
 }
 
+std::vector<Layer*> App::layers() const {
+    std::vector<Layer*> out;
+    for (auto& l : layers_) out.push_back(l.get());
+    return out;
+}
+
 // --- Geometry ------------------------------------------------------------------------
 
 Vec2 App::logical_size() const { return logical_; }
@@ -338,6 +344,9 @@ void App::handle_sdl_event(const void* raw) {
 }
 
 void App::inject(const InputEvent& e) {
+    // Hit tests see the tree as it will be drawn: controls added or moved
+    // since the last frame are laid out first (nothing to do when clean).
+    if (e.is_pointer()) layout_pass();
     dispatch(e);
 }
 

@@ -61,6 +61,8 @@ public:
     Layer& layer(int order = 0);
     // The main layer (order 0), where the shell and screens live.
     Layer& root() { return layer(0); }
+    // The layers made so far, lowest drawing order first.
+    std::vector<Layer*> layers() const;
 
     // --- Geometry -----------------------------------------------------------
     Vec2 logical_size() const;       // 1080 x (height following the aspect)

@@ -44,9 +44,22 @@ bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return d1 > 1e-6f && d2 > 1e-6f && d3 > 1e-6f;
 }
 
+// A rim point of a fan given by existing vertices (inner: full colour, outer: clear).
+struct RimEnd {
+    int inner = -1, outer = -1;
+};
+
 }  // namespace
 
 struct Canvas::Impl {
+    // Where the fringe lies about a shape's edge, in pixels along the outward
+    // normal: from aa_in (full colour) to aa_out (transparent). Renderers that
+    // sample at pixel centres get a fringe centred on the edge. SDL's software
+    // rasteriser snaps vertices down to whole pixels, which would turn a
+    // centred fringe into a half-covered pixel inside every pixel-aligned right
+    // or bottom edge (a faint line along the window's edges); there the fringe
+    // lies wholly outside the shape.
+    float aa_in = -0.5f, aa_out = 0.5f;
     std::vector<SDL_Vertex> verts;
     std::vector<int> idx;
     SDL_Texture* tex = nullptr;  // texture of the pending batch
@@ -172,21 +185,32 @@ struct Canvas::Impl {
         }
     }
 
-    // A half-disc cap (or any fan) around `c` from angle a0 to a1 with radius
-    // r: full colour out to r - AA/2, fading to r + AA/2.
-    void fan(Vec2 c, float r, float a0, float a1, SDL_Color col, int segs) {
+    // A fan (disc, or a stroke's round cap) around `c` from angle a0 to a1
+    // with radius r. A cap passes the stroke's end vertices (inner, outer) as
+    // its first and last rim points so that the two share their edge exactly:
+    // separate but equal edges leave hairline gaps in the software rasteriser.
+    void fan(Vec2 c, float r, float a0, float a1, SDL_Color col, int segs, RimEnd first = {}, RimEnd last = {}) {
         SDL_Color clear = col;
         clear.a = 0;
-        float ri = std::max(0.f, r - AA * 0.5f), ro = r + AA * 0.5f;
-        int center = add_vertex(c, col);
+        float ri = std::max(0.f, r + aa_in), ro = r + aa_out;
+        // A cap fans out from its first rim point, not from its centre: a
+        // centre vertex would sit on the shared edge (a T-junction, another gap).
+        int center = first.inner >= 0 ? first.inner : add_vertex(c, col);
         int prev_i = -1, prev_o = -1;
         for (int k = 0; k <= segs; ++k) {
-            float a = a0 + (a1 - a0) * static_cast<float>(k) / static_cast<float>(segs);
-            Vec2 d{std::cos(a), std::sin(a)};
-            int vi = add_vertex(c + d * ri, col);
-            int vo = add_vertex(c + d * ro, clear);
+            int vi, vo;
+            if (k == 0 && first.inner >= 0) {
+                vi = first.inner, vo = first.outer;
+            } else if (k == segs && last.inner >= 0) {
+                vi = last.inner, vo = last.outer;
+            } else {
+                float a = a0 + (a1 - a0) * static_cast<float>(k) / static_cast<float>(segs);
+                Vec2 d{std::cos(a), std::sin(a)};
+                vi = add_vertex(c + d * ri, col);
+                vo = add_vertex(c + d * ro, clear);
+            }
             if (prev_i >= 0) {
-                tri(center, prev_i, vi);
+                if (prev_i != center) tri(center, prev_i, vi);
                 tri(prev_i, prev_o, vo);
                 tri(prev_i, vo, vi);
             }
@@ -208,7 +232,7 @@ struct Canvas::Impl {
             col.a = static_cast<Uint8>(col.a * std::max(0.f, w));
             w = 1;
         }
-        float hi = (w - AA) * 0.5f, ho = hi + AA;
+        float hi = std::max(0.f, w * 0.5f + aa_in), ho = w * 0.5f + aa_out;
         SDL_Color clear = col;
         clear.a = 0;
         size_t segs = closed ? n : n - 1;
@@ -256,12 +280,14 @@ struct Canvas::Impl {
         }
         if (round_caps && !closed) {
             int cs = std::max(4, circle_segments(w * 0.5f) / 2);
+            // Strip vertices per point: +outer, +inner, -inner, -outer (along the normal).
             Vec2 d0 = (p[1] - p[0]).normalized();
             float a = std::atan2(d0.y, d0.x);
-            fan(p[0], w * 0.5f, a + PI * 0.5f, a + PI * 1.5f, col, cs);
+            fan(p[0], w * 0.5f, a + PI * 0.5f, a + PI * 1.5f, col, cs, {base + 2, base + 3}, {base + 1, base});
             Vec2 d1 = (p[n - 1] - p[n - 2]).normalized();
             float b = std::atan2(d1.y, d1.x);
-            fan(p[n - 1], w * 0.5f, b - PI * 0.5f, b + PI * 0.5f, col, cs);
+            int e = base + static_cast<int>(n - 1) * 4;
+            fan(p[n - 1], w * 0.5f, b - PI * 0.5f, b + PI * 0.5f, col, cs, {e + 1, e}, {e + 2, e + 3});
         }
     }
 
@@ -287,6 +313,11 @@ StyleBox StyleBox::flat(Color bg, float radius, float border_width, Color border
 Canvas::Canvas(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()), renderer_(renderer) {
     impl_->verts.reserve(4096);
     impl_->idx.reserve(8192);
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        impl_->aa_in = 0;
+        impl_->aa_out = AA;
+    }
 }
 
 Canvas::~Canvas() = default;
@@ -407,7 +438,7 @@ void Canvas::fill_rect(Rect r, Color c) {
     px.push_back(t.apply({r.right(), r.y}));
     px.push_back(t.apply({r.right(), r.bottom()}));
     px.push_back(t.apply({r.x, r.bottom()}));
-    impl_->fill_path(px, to_sdl(col), -AA * 0.5f, AA * 0.5f, true);
+    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out, true);
 }
 
 void Canvas::stroke_rect(Rect r, Color c, float width) {
@@ -427,7 +458,7 @@ void Canvas::rounded_rect(Rect r, float radius, Color fill) {
     float rad = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
     rounded_path(impl_->path, r, rad, corner_segments(rad * t.scale_x()));
     to_pixels(t, impl_->path, impl_->px);
-    impl_->fill_path(impl_->px, to_sdl(col), -AA * 0.5f, AA * 0.5f, true);
+    impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out, true);
 }
 
 void Canvas::style_box(Rect r, const StyleBox& s) {
@@ -478,7 +509,7 @@ void Canvas::disc(Vec2 center, float radius, Color c) {
         path[static_cast<size_t>(k)] = {center.x + std::cos(a) * radius, center.y + std::sin(a) * radius};
     }
     to_pixels(t, path, impl_->px);
-    impl_->fill_path(impl_->px, to_sdl(col), -AA * 0.5f, AA * 0.5f, true);
+    impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out, true);
 }
 
 void Canvas::circle(Vec2 center, float radius, Color c, float width) {
@@ -543,7 +574,7 @@ void Canvas::polygon(std::span<const Vec2> pts, Color c) {
         if (sign == 0) sign = z;
         else if ((z > 0) != (sign > 0)) convex = false;
     }
-    impl_->fill_path(px, to_sdl(col), -AA * 0.5f, AA * 0.5f, convex);
+    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out, convex);
 }
 
 void Canvas::triangles(std::span<const Vec2> pts, std::span<const Color> colors) {

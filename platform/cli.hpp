@@ -1,0 +1,60 @@
+#pragma once
+// The command line of the game binary:
+//   tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]
+//            [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]
+// Each option also takes the form --name=value. Runs play in real time. A
+// headless run ends after --run-for seconds when given; else one second after
+// its script's last action (so the screen settles), or after
+// HEADLESS_DEFAULT_SECONDS without a script; a script's quit ends any run.
+// --screenshot writes the last frame at the end.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "platform/script.hpp"
+
+namespace tw {
+
+inline constexpr double HEADLESS_DEFAULT_SECONDS = 5;
+
+struct CliOptions {
+    bool headless = false;
+    int width = 0, height = 0;  // 0: the default size of the mode
+    std::string data_dir;
+    std::string server;
+    std::string script_path;
+    std::string screenshot;
+    double run_for = -1;        // seconds; below 0: until quit
+    bool gallery = false;
+    bool help = false;
+};
+
+struct CliParse {
+    CliOptions options;
+    std::string error;  // empty when the command line was understood
+    bool ok() const { return error.empty(); }
+};
+
+CliParse parse_cli(const std::vector<std::string_view>& args);  // without the program name
+CliParse parse_cli(int argc, char** argv);
+const char* cli_usage();
+
+// Parses, loads the script (if any) and, on any mistake, prints the message and
+// the usage to stderr and ends the process with status 2 (status 0 for --help).
+struct CliRun {
+    CliOptions options;
+    std::vector<ScriptAction> script;
+};
+CliRun parse_cli_or_exit(int argc, char** argv);
+
+// The window or surface the options ask for: headless 1080x1920 by default,
+// a window of 540x960 otherwise.
+AppOptions app_options(const CliOptions& o);
+
+// Runs the App until it quits: plays the script, stops after --run-for, and
+// writes --screenshot at the end. Returns the App's exit status.
+int run_app(App& app, const CliRun& run);
+
+}  // namespace tw

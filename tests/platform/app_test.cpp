@@ -1,0 +1,183 @@
+// The App: logical canvas and scaling, resizing and safe area, layers and
+// inherited opacity in the drawn picture, screenshots, and a real-time run.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/app.hpp"
+#include "platform/canvas.hpp"
+#include "platform/cli.hpp"
+#include "platform/loop.hpp"
+#include "platform/theme.hpp"
+
+namespace tw {
+namespace {
+
+AppOptions headless(int w, int h) {
+    AppOptions o;
+    o.headless = true;
+    o.width = w;
+    o.height = h;
+    o.manual_clock = true;
+    o.audio = false;
+    return o;
+}
+
+struct Filled : Control {
+    Color color;
+    explicit Filled(Color c) : color(c) {}
+    void draw(Canvas& c) override { c.fill_rect({{0, 0}, size()}, color); }
+};
+
+SDL_Color pixel(App& app, int x, int y) {
+    Uint32 p = 0;
+    SDL_Rect r{x, y, 1, 1};
+    SDL_RenderReadPixels(app.renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+    return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), static_cast<Uint8>(p >> 24)};
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override { Loop::get().reset(); }
+    void TearDown() override { Loop::get().reset(); }
+};
+
+TEST_F(AppTest, LogicalCanvasIs1080WideAndFollowsTheAspect) {
+    struct Case {
+        int w, h;
+        float logical_h, scale;
+    };
+    for (Case c : {Case{1080, 1920, 1920, 1}, Case{540, 960, 1920, 0.5f}, Case{720, 1600, 2400, 720 / 1080.f},
+                   Case{1080, 1080, 1080, 1}}) {
+        App app;
+        ASSERT_TRUE(app.init(headless(c.w, c.h)));
+        EXPECT_FLOAT_EQ(app.logical_size().x, 1080);
+        EXPECT_NEAR(app.logical_size().y, c.logical_h, 0.01);
+        EXPECT_FLOAT_EQ(app.scale(), c.scale);
+        EXPECT_EQ(app.root().size(), app.logical_size());
+    }
+}
+
+TEST_F(AppTest, ResizeAndSafeArea) {
+    App app;
+    ASSERT_TRUE(app.init(headless(540, 960)));
+    EXPECT_EQ(app.safe_top(), 0);  // desktop and headless: no insets
+    EXPECT_EQ(app.safe_bottom(), 0);
+    int resized = 0;
+    auto c = app.resized.connect([&] { ++resized; });
+    app.set_safe_area(88, 34);
+    EXPECT_EQ(app.safe_top(), 88);
+    EXPECT_EQ(app.safe_bottom(), 34);
+    app.set_window_size(540, 1200);  // taller
+    EXPECT_NEAR(app.logical_size().y, 2400, 0.01);
+    app.set_window_size(270, 480);  // smaller than the surface: drawn into its corner
+    EXPECT_NEAR(app.logical_size().y, 1920, 0.01);
+    EXPECT_EQ(resized, 3);
+    app.frame(0.016);
+    auto* fill = app.root().add<Filled>(Color{1, 0, 0, 1});
+    fill->set_full_rect();
+    app.frame(0.016);
+    SDL_Color p = pixel(app, 269, 479);
+    EXPECT_EQ(p.r, 255);
+
+    AppOptions o = headless(540, 960);
+    o.safe_top = 40;
+    App inset;
+    ASSERT_TRUE(inset.init(o));
+    EXPECT_EQ(inset.safe_top(), 40);
+    EXPECT_EQ(inset.safe_bottom(), 0);
+}
+
+TEST_F(AppTest, LayersDrawInOrderAndOpacityMultipliesDown) {
+    App app;
+    ASSERT_TRUE(app.init(headless(108, 192)));
+    app.clear_color = BLACK;
+    auto* top = app.layer(100).add<Filled>(Color{0, 0, 1, 1});
+    top->set_rect({0, 0, 540, 1920});
+    auto* bottom = app.root().add<Filled>(Color{1, 0, 0, 1});
+    bottom->set_full_rect();
+    // A half-transparent parent makes its child half-transparent too.
+    auto* parent = app.root().add<Control>();
+    parent->set_rect({540, 0, 540, 960});
+    parent->opacity = 0.5f;
+    auto* child = parent->add<Filled>(Color{0, 1, 0, 1});
+    child->set_rect({0, 0, 540, 960});
+    app.frame(0.016);
+    SDL_Color left = pixel(app, 10, 10), right = pixel(app, 90, 10), lower = pixel(app, 90, 150);
+    EXPECT_EQ(left.b, 255);  // the higher layer covers the screen
+    EXPECT_EQ(left.r, 0);
+    EXPECT_NEAR(right.g, 128, 2);  // half green over red
+    EXPECT_NEAR(right.r, 127, 2);
+    EXPECT_EQ(lower.r, 255);
+
+    // A hidden subtree, or a modulate of zero alpha, draws nothing.
+    parent->hide();
+    top->modulate = {1, 1, 1, 0};
+    app.frame(0.016);
+    EXPECT_EQ(pixel(app, 90, 10).r, 255);
+    EXPECT_EQ(pixel(app, 10, 10).r, 255);
+}
+
+TEST_F(AppTest, ThemeDefaultsToThePlainLook) {
+    App app;
+    ASSERT_TRUE(app.init(headless(108, 192)));
+    auto* c = app.root().add<Control>();
+    EXPECT_EQ(&c->theme(), &Theme::plain());
+    auto own = std::make_shared<Theme>();
+    app.set_theme(own);
+    EXPECT_EQ(&c->theme(), own.get());
+    auto local = std::make_shared<Theme>();
+    auto* panel = app.root().add<Control>();
+    panel->set_theme(local);
+    EXPECT_EQ(&panel->add<Control>()->theme(), local.get());
+}
+
+TEST_F(AppTest, ScreenshotWritesThePictureAsPng) {
+    App app;
+    ASSERT_TRUE(app.init(headless(216, 384)));
+    app.clear_color = Color::hex("#8db25a");
+    auto* box = app.root().add<Filled>(Color{1, 1, 1, 1});
+    box->set_rect({0, 0, 540, 960});
+    app.frame(0.016);
+    std::string path = (std::filesystem::temp_directory_path() / "tw_app_shot.png").string();
+    std::remove(path.c_str());
+    ASSERT_TRUE(app.save_screenshot(path));
+    SDL_Surface* s = IMG_Load(path.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 216);
+    EXPECT_EQ(s->h, 384);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    auto at = [&](int x, int y) { return static_cast<Uint32*>(rgba->pixels)[y * rgba->pitch / 4 + x] & 0xffffff; };
+    EXPECT_EQ(at(10, 10), 0xffffffu);
+    EXPECT_EQ(at(200, 300), 0x8db25au);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+    std::remove(path.c_str());
+    EXPECT_FALSE(app.save_screenshot("/nonexistent/dir/shot.png"));
+}
+
+TEST_F(AppTest, RealTimeRunEndsAfterRunForAndWritesTheScreenshot) {
+    App app;
+    AppOptions o = headless(108, 192);
+    o.manual_clock = false;
+    ASSERT_TRUE(app.init(o));
+    int frames = 0;
+    Connection f = Loop::get().on_frame([&](double) { ++frames; });
+    CliRun run;
+    run.options.headless = true;
+    run.options.run_for = 0.1;
+    run.options.screenshot = (std::filesystem::temp_directory_path() / "tw_run_shot.png").string();
+    std::remove(run.options.screenshot.c_str());
+    EXPECT_EQ(run_app(app, run), 0);
+    EXPECT_GE(frames, 2);
+    EXPECT_TRUE(std::filesystem::exists(run.options.screenshot));
+    std::remove(run.options.screenshot.c_str());
+}
+
+}  // namespace
+}  // namespace tw
