@@ -125,7 +125,14 @@ size_t TextField::index_at(float local_x) const {
 }
 
 StyleBox TextField::current_box() const {
-    if (disabled()) return get_box("disabled");
+    if (disabled()) {
+        if (defines_box("disabled") || !defines_box("normal")) return get_box("disabled");
+        // A theme that styles fields but not disabled ones: its normal box, faded.
+        StyleBox b = get_box("normal");
+        b.bg.a *= 0.5f;
+        b.border.a *= 0.5f;
+        return b;
+    }
     return get_box(has_focus() ? "focused" : "normal");
 }
 
@@ -194,6 +201,7 @@ void TextField::draw(Canvas& canvas) {
                std::max(0.f, r.h - b.margin_top - b.margin_bottom)};
     TextStyle s = text_style(text_.empty() ? "placeholder" : "text");
     s.v_align = VAlign::Center;
+    if (disabled()) s.color.a *= 0.5f;
     const std::string& shown = text_.empty() ? placeholder_ : text_;
     float scale = canvas.pixel_scale() > 0 ? canvas.pixel_scale() : 1;
     const TextLayout& L = shown_.get(shown, s, 0, 0, scale);

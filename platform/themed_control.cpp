@@ -56,6 +56,10 @@ Color ThemedControl::get_color(std::string_view name) const {
     return theme().color(kind_, name);
 }
 
+bool ThemedControl::defines_box(std::string_view name) const {
+    return (own_ && own_->find_box(kind_, name)) || theme().find_box(kind_, name);
+}
+
 float ThemedControl::get_size(std::string_view name) const {
     if (own_) {
         if (auto* v = own_->find_size(kind_, name)) return *v;

@@ -35,6 +35,9 @@ public:
     StyleBox get_box(std::string_view name) const;
     Color get_color(std::string_view name) const;
     float get_size(std::string_view name) const;
+    // Whether the control or its applied theme sets this box itself (rather
+    // than leaving it to the plain look).
+    bool defines_box(std::string_view name) const;
     // Own "font_size", else the theme's for this kind, else its default size.
     float get_font_size() const;
     // Own face, else the theme's default font, else "" (the platform's face).

@@ -83,8 +83,15 @@ void add_styles(Theme& t) {
     t.set_box("slider", "track", box(WOOD_DARK, WOOD_DARK, 8, 0));
     t.set_box("slider", "grabber_area", box(GOLD, GOLD, 8, 0));
     t.set_box("slider", "grabber_area_highlight", box(GOLD, GOLD, 8, 0));
+    // Knob and switch colours in the same materials, so no plain-look grey
+    // shows through on parchment.
+    t.set_color("slider", "grabber", PARCHMENT);
+    t.set_color("slider", "grabber_highlight", PANEL_BG);
 
     t.set_color("switch", "text", INK);
+    t.set_color("switch", "track_off", PANEL_EDGE);
+    t.set_color("switch", "track_on", GOLD);
+    t.set_color("switch", "knob", PARCHMENT);
 }
 
 int usage() {
