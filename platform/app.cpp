@@ -615,7 +615,7 @@ void App::draw_node(Node* n, Canvas& canvas, const Transform2D& parent, Color mo
     canvas.set_transform(xf);
     canvas.set_modulate(m * n->self_modulate);
     n->draw(canvas);
-    if (n->children().empty()) return;
+    if (n->children().empty() || n->draws_own_children()) return;
     auto* c = dynamic_cast<Control*>(n);
     bool clip = c && c->clip_contents;
     if (clip) {
@@ -630,6 +630,11 @@ void App::draw_node(Node* n, Canvas& canvas, const Transform2D& parent, Color mo
     // By index into this depth's list; deeper nodes use deeper lists.
     for (size_t i = 0; i < scratch_[depth].size(); ++i) draw_node(scratch_[depth][i], canvas, xf, m, depth + 1);
     if (clip) canvas.pop_clip();
+}
+
+void App::draw_subtree(Node* n, Canvas& canvas, const Transform2D& parent, Color mod) {
+    // Deeper than any frame's own nesting, so the frame's lists stay untouched.
+    draw_node(n, canvas, parent, mod, scratch_.size() + 1);
 }
 
 // --- Output ----------------------------------------------------------------------------

@@ -115,6 +115,9 @@ public:
     // Internal: used by controls.
     void layout_pass();
     void draw_pass();
+    // Draws `n` and its subtree as the frame would, under `parent` (local to
+    // window logical units) and the inherited modulate (alpha = opacity).
+    void draw_subtree(Node* n, Canvas& canvas, const Transform2D& parent, Color mod);
     void control_removed(Control* c);
 
 private:

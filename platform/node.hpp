@@ -128,6 +128,9 @@ public:
     // Internal: used by the App for tree notifications.
     virtual void on_enter_tree() {}
     virtual void on_exit_tree() {}
+    // True when draw() draws the children itself (through App::draw_subtree),
+    // as an off-screen cache does; the App then does not draw them again.
+    virtual bool draws_own_children() const { return false; }
 
 protected:
     virtual void child_added(Node*) {}

@@ -10,6 +10,8 @@
 #include <numbers>
 
 #include "platform/app.hpp"
+#include "platform/cached_layer.hpp"
+#include "platform/camera_view.hpp"
 #include "platform/canvas.hpp"
 #include "platform/loop.hpp"
 #include "platform/texture.hpp"
@@ -242,6 +244,41 @@ TEST_F(CanvasTest, OffscreenTargetIsDrawnLikeATexture) {
 TEST_F(CanvasTest, MissingTextureGivesNullAndDrawsNothing) {
     EXPECT_EQ(Texture::load("no/such/image.png"), nullptr);
     EXPECT_FALSE(Texture::exists("no/such/image.png"));
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(CanvasTest, CachedLayerRedrawsOnlyWhenItsPlaceChangesOrItIsInvalidated) {
+    auto* view = app.root().add<CameraView>();
+    view->set_rect({0, 0, 1080, 600});
+    view->set_camera({540, 300}, 1);
+    auto* terrain = view->world()->add<CachedLayer>();
+    int draws = 0;
+    auto* ground = terrain->add<Painter>();
+    ground->paint = [&](Canvas& c) {
+        ++draws;
+        c.fill_rect({100, 100, 200, 200}, {1, 0, 0, 1});
+    };
+    app.frame(0.016);
+    app.frame(0.016);
+    app.frame(0.016);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(red(200, 200), 255);  // the copy shows it on every frame
+    EXPECT_EQ(red(50, 50), 0);
+
+    view->set_camera({440, 300}, 1);  // panned 100 to the right: the ground moves right
+    app.frame(0.016);
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(red(350, 200), 255);
+    EXPECT_EQ(red(150, 200), 0);
+    terrain->invalidate();
+    app.frame(0.016);
+    EXPECT_EQ(draws, 3);
+    EXPECT_EQ(terrain->redraw_count(), 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/camera_view.hpp"
 #include "platform/loop.hpp"
 
 namespace tw {
@@ -295,6 +296,48 @@ TEST_F(ControlTest, ACapturingControlThatGoesAwayReleasesItsTouch) {
     app.inject(ev(InputType::TouchMove, {60, 60}));
     app.inject(ev(InputType::TouchUp, {60, 60}));
     EXPECT_EQ(log, (std::vector<std::string>{"holder:down", "back:move", "back:up"}));
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(ControlTest, CameraViewConvertsPointsAndHitsThroughTheCamera) {
+    auto* view = app.root().add<CameraView>();
+    view->set_rect({40, 100, 1000, 800});
+    view->set_camera({800, 760}, 0.5f);
+    app.layout_pass();
+    // The centre of the world sits in the centre of the view.
+    EXPECT_EQ(view->world_to_screen({800, 760}), Vec2(500, 400));
+    Vec2 w = view->screen_to_world({0, 0});
+    EXPECT_FLOAT_EQ(w.x, 800 - 1000);
+    EXPECT_FLOAT_EQ(w.y, 760 - 800);
+    EXPECT_EQ(view->offset(), Vec2(100, 20));
+    view->set_offset({0, 0}, 2);
+    EXPECT_EQ(view->world_to_screen({10, 10}), Vec2(20, 20));
+    Rect vis = view->visible_world_rect();
+    EXPECT_EQ(vis, Rect(0, 0, 500, 400));
+
+    // A control placed in world units is hit where the camera shows it.
+    std::vector<std::string> log;
+    auto* plot = view->world()->add<Recorder>(&log, "plot", Rect(100, 100, 50, 50));
+    EXPECT_EQ(app.hit_test({40 + 250, 100 + 250}), plot);  // world (125, 125)
+    EXPECT_EQ(app.hit_test({40 + 150, 100 + 150}), nullptr);
+    // Parts of the world outside the view are clipped away.
+    plot->set_rect({600, 100, 50, 50});  // drawn at x 1200..1300 of the view: outside
+    EXPECT_EQ(app.hit_test({40 + 1250, 100 + 250}), nullptr);
+
+    // Resizing keeps the centre in the middle.
+    int changes = 0;
+    auto c = view->camera_changed.connect([&] { ++changes; });
+    Vec2 center = view->center();
+    view->set_rect({40, 100, 600, 600});
+    app.layout_pass();
+    EXPECT_EQ(view->center(), center);
+    EXPECT_EQ(view->world_to_screen(center), Vec2(300, 300));
+    EXPECT_GE(changes, 1);
 }
 
 }  // namespace
