@@ -30,14 +30,13 @@ Json troops_json(const Troops& t) {
 }
 
 ResourceAmounts production_per_hour(const Rules& rules, const Levels& levels) {
-    ResourceAmounts out;
+    double per[3] = {0, 0, 0};
     for (size_t i = 0; i < BUILDING_IDS.size(); ++i) {
-        Json def = rules.building(BUILDING_IDS[i]);
-        std::string res = json::str(def, "produces");
-        if (res.empty()) continue;
-        out.set(res, out.get(res) + Formulas::production_per_hour(def, levels[i]));
+        int res = rules.produces[i];
+        if (res >= 0 && levels[i] > 0)
+            per[res] += Formulas::production_per_hour(rules.building_at(i), levels[i]);
     }
-    return out;
+    return {per[0], per[1], per[2]};
 }
 
 double storage_capacity(const Rules& rules, const Levels& levels) {
@@ -45,8 +44,9 @@ double storage_capacity(const Rules& rules, const Levels& levels) {
     // capacity replaces it once it holds more.
     int64_t best = rules.base_storage;
     for (size_t i = 0; i < BUILDING_IDS.size(); ++i) {
-        Json def = rules.building(BUILDING_IDS[i]);
-        if (json::has(def, "capacity")) best = std::max(best, Formulas::storage_capacity(def, levels[i]));
+        const Json& def = rules.building_at(i);
+        if (levels[i] > 0 && json::has(def, "capacity"))
+            best = std::max(best, Formulas::storage_capacity(def, levels[i]));
     }
     return static_cast<double>(best);
 }
@@ -175,8 +175,12 @@ City settle_city(Ctx& ctx, int64_t city_id, int64_t to) {
             changed = true;
         }
     }
-    save_city_stock(ctx, c);
-    if (changed) refresh_power(ctx, c.player_id);
+    // Balances follow from the stored instant, so a settle that changed
+    // nothing else need not be written: the next one computes the same.
+    if (changed) {
+        save_city_stock(ctx, c);
+        refresh_power(ctx, c.player_id);
+    }
     return c;
 }
 

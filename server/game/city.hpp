@@ -49,6 +49,8 @@ int64_t create_city(Ctx& ctx, int64_t player_id, int x, int y, const ResourceAmo
 int64_t city_of_player(Ctx& ctx, int64_t player_id);
 
 // Brings the city up to instant `to` (never back in time) and gives it.
+// Finished constructions and batches are written; plain accrual is not (the
+// caller saves the stock when it changes it).
 City settle_city(Ctx& ctx, int64_t city_id, int64_t to);
 // Writes balances, troops and the instant back (levels are written by settle
 // and the construction commands themselves).

@@ -44,7 +44,7 @@ Reply build(Ctx& ctx, const Json& body) {
     size_t i = static_cast<size_t>(idx);
 
     City c = settle_city(ctx, city_of_player(ctx, ctx.player_id), ctx.now);
-    Json def = ctx.rules.building(*id);
+    const Json& def = ctx.rules.building(*id);
     int64_t target = c.levels[i] + 1;
     int64_t th = c.levels[static_cast<size_t>(building_index("townHall"))];
 

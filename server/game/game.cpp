@@ -34,6 +34,7 @@ std::string Game::open(const std::string& db_path) {
         }
         set_meta_int(db_, "clock_ms", last_now_);
         tx.commit();
+        clock_saved_ = last_now_;
     } catch (const DbError& e) {
         return e.what();
     }
@@ -67,8 +68,11 @@ Reply Game::run_locked(std::string_view token, bool need_player, const Handler& 
         settle_world(ctx);
         Reply r = fn(ctx);
         if (r.status >= 400) return r;  // the transaction rolls back
-        set_meta_int(db_, "clock_ms", now);
+        // The clock's floor for a restart; a second's precision is enough.
+        bool save_clock = now - clock_saved_ >= 1000;
+        if (save_clock) set_meta_int(db_, "clock_ms", now);
         tx.commit();
+        if (save_clock) clock_saved_ = now;
         return r;
     } catch (const DbError& e) {
         std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());

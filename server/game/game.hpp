@@ -71,6 +71,7 @@ private:
     Db db_;
     std::mt19937_64 rng_;
     int64_t last_now_ = 0;
+    int64_t clock_saved_ = 0;
 };
 
 }  // namespace tw::server

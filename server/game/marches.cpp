@@ -209,7 +209,7 @@ void resolve_arrival(Ctx& ctx, March m) {
         }
         defenders = defender_city.troops;
         stock = defender_city.resources;
-        Json walls = ctx.rules.building("walls");
+        const Json& walls = ctx.rules.building("walls");
         int64_t per_level = json::integer(json::object(walls, "defenseBonus"), "perLevel");
         bonus = static_cast<double>(per_level * defender_city.levels[static_cast<size_t>(building_index("walls"))]) /
                 100.0;

@@ -39,8 +39,21 @@ double positive(double v, double def) { return v > 0 ? v : def; }
 
 }  // namespace
 
+const Json& Rules::building(std::string_view id) const {
+    static const Json EMPTY = Json::object();
+    for (size_t i = 0; i < BUILDING_IDS.size(); ++i)
+        if (id == BUILDING_IDS[i]) return building_defs[i];
+    return EMPTY;
+}
+
 void Rules::read() {
     const Json& d = data.data();
+    // Copied once: the economy reads these on every request.
+    for (size_t i = 0; i < BUILDING_IDS.size(); ++i) {
+        building_defs[i] = data.building(BUILDING_IDS[i]);
+        std::string res = json::str(building_defs[i], "produces");
+        produces[i] = res == "wood" ? 0 : res == "stone" ? 1 : res == "gold" ? 2 : -1;
+    }
     static const TroopStats DEFAULTS[TROOP_TYPES] = {
         {"spearmen", 1, {30, 10, 5}, 6, 10, 14, 20, 0},
         {"cavalry", 2, {40, 0, 25}, 12, 18, 10, 35, 0},

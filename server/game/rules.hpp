@@ -78,7 +78,12 @@ struct Rules {
     std::string load_file(const std::string& path);
     std::string load_text(const std::string& text);
 
-    Json building(std::string_view id) const { return data.building(id); }
+    // The definition of a building (an empty object for an unknown id).
+    const Json& building(std::string_view id) const;
+    const Json& building_at(size_t index) const { return building_defs[index]; }
+    std::array<Json, BUILDING_IDS.size()> building_defs;
+    // Index of the resource a building produces (0 wood, 1 stone, 2 gold), or -1.
+    std::array<int, BUILDING_IDS.size()> produces{};
 
 private:
     void read();

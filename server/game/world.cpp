@@ -96,7 +96,10 @@ void make_world(Ctx& ctx) {
         taken.insert({t->x, t->y});
         int level = random_level(ctx, 2, 8);
         std::string name = BOT_NAMES[static_cast<size_t>(i) % BOT_NAMES.size()];
-        if (i >= static_cast<int>(BOT_NAMES.size())) name += " " + std::to_string(i / BOT_NAMES.size() + 1);
+        if (i >= static_cast<int>(BOT_NAMES.size())) {
+            name.push_back(' ');
+            name.append(std::to_string(static_cast<size_t>(i) / BOT_NAMES.size() + 1));
+        }
         ctx.db.run("INSERT INTO players(name, is_bot, created_at) VALUES(?, 1, ?)", name, ctx.now);
         int64_t player = ctx.db.last_id();
         Levels levels{};
