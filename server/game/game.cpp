@@ -68,6 +68,8 @@ Reply Game::run_locked(std::string_view token, bool need_player, const Handler& 
         settle_world(ctx);
         Reply r = fn(ctx);
         if (r.status >= 400) return r;  // the transaction rolls back
+        // Every answer tells the client the game's time.
+        if (r.body.is_object() && !r.body.contains("serverTime")) r.body["serverTime"] = now;
         // The clock's floor for a restart; a second's precision is enough.
         bool save_clock = now - clock_saved_ >= 1000;
         if (save_clock) set_meta_int(db_, "clock_ms", now);

@@ -2,8 +2,10 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <optional>
 
@@ -14,6 +16,20 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+
+http::request<http::string_body> make_request(const std::string& method, const std::string& target,
+                                              const std::string& body, const std::string& token, bool keep_alive) {
+    http::request<http::string_body> req(http::string_to_verb(method), target, 11);
+    if (req.method() == http::verb::unknown) req.method_string(method);
+    req.set(http::field::host, "127.0.0.1");
+    req.set(http::field::accept, "application/json");
+    if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
+    if (!body.empty()) req.set(http::field::content_type, "application/json");
+    req.body() = body;
+    req.keep_alive(keep_alive);
+    req.prepare_payload();
+    return req;
+}
 
 ClientResponse convert(http::response<http::string_body>& res) {
     ClientResponse out;
@@ -62,15 +78,7 @@ HttpConnection::~HttpConnection() {
 
 ClientResponse HttpConnection::request(const std::string& method, const std::string& target, const std::string& body,
                                        const std::string& token) {
-    http::request<http::string_body> req(http::string_to_verb(method), target, 11);
-    if (req.method() == http::verb::unknown) req.method_string(method);
-    req.set(http::field::host, impl_->host);
-    req.set(http::field::accept, "application/json");
-    if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
-    if (!body.empty()) req.set(http::field::content_type, "application/json");
-    req.body() = body;
-    req.keep_alive(true);
-    req.prepare_payload();
+    auto req = make_request(method, target, body, token, true);
 
     // A kept connection may have been closed by the server meanwhile: one
     // retry on a fresh connection.
@@ -100,6 +108,30 @@ ClientResponse http_request(uint16_t port, const std::string& method, const std:
                             const std::string& body, const std::string& token) {
     HttpConnection c(port);
     return c.request(method, target, body, token);
+}
+
+ClientResponse https_request(uint16_t port, const std::string& ca_file, const std::string& method,
+                             const std::string& target, const std::string& body, const std::string& token) {
+    net::io_context ioc;
+    net::ssl::context ctx(net::ssl::context::tls_client);
+    beast::error_code ec;
+    ctx.load_verify_file(ca_file, ec);
+    if (ec) return {};
+    ctx.set_verify_mode(net::ssl::verify_peer);
+    beast::ssl_stream<beast::tcp_stream> stream(ioc, ctx);
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
+    beast::get_lowest_layer(stream).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+    if (!ec) stream.handshake(net::ssl::stream_base::client, ec);
+    if (ec) return {};
+    auto req = make_request(method, target, body, token, false);
+    http::write(stream, req, ec);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    if (!ec) http::read(stream, buffer, res, ec);
+    if (ec) return {};
+    ClientResponse out = convert(res);
+    stream.shutdown(ec);
+    return out;
 }
 
 ClientResponse raw_exchange(uint16_t port, const std::string& bytes, int timeout_ms) {

@@ -43,6 +43,11 @@ private:
 ClientResponse http_request(uint16_t port, const std::string& method, const std::string& target,
                             const std::string& body = {}, const std::string& token = {});
 
+// A request over TLS on a fresh connection. The server's certificate must
+// be the one in `ca_file` (its host name is not checked: loopback only).
+ClientResponse https_request(uint16_t port, const std::string& ca_file, const std::string& method,
+                             const std::string& target, const std::string& body = {}, const std::string& token = {});
+
 // Sends raw bytes and reads whatever answer comes (for malformed requests);
 // status 0 when the connection closed without one.
 ClientResponse raw_exchange(uint16_t port, const std::string& bytes, int timeout_ms = 5000);
