@@ -72,7 +72,13 @@ Font::Font(_TTF_Font* f, std::string file, int px, int outline)
         ascent_ -= outline;
         height_ -= 2 * outline;
     }
-    if (height_ > px * 1.8f && px > 0) scale_ = px * 1.17f / static_cast<float>(height_);
+    // A face of fixed bitmap sizes keeps its height whatever size is asked.
+    if (px > 0 && TTF_SetFontSize(f, px * 2) == 0) {
+        int doubled = TTF_FontHeight(f) - 2 * outline;
+        TTF_SetFontSize(f, px);
+        if (outline > 0) TTF_SetFontOutline(f, outline);
+        if (doubled < height_ * 3 / 2 && height_ > 0) scale_ = px * 1.17f / static_cast<float>(height_);
+    }
 }
 
 Font::~Font() {
