@@ -243,6 +243,9 @@ void BuildingSheet::build_header() {
     x->custom_min_size = {CLOSE_SIZE, CLOSE_SIZE};
     x->v_flag = SizeFlag::Begin;
     x->set_font_size(34);
+    for (const char* state : {"text", "text_hover", "text_focus"}) x->set_color_override(state, Color::hex(WOOD));
+    x->set_color_override("text_pressed", PANEL_BG);
+    x->set_color_override("text_disabled", PANEL_EDGE);
     StyleBox round = StyleBox::flat(CLOSE_BG, CLOSE_SIZE / 2, 3, PANEL_EDGE);
     x->set_box_override("normal", round);
     x->set_box_override("hover", StyleBox::flat(CLOSE_BG.lightened(0.2f), CLOSE_SIZE / 2, 3, PANEL_EDGE));
