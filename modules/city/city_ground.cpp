@@ -1,0 +1,117 @@
+#include "modules/city/city_ground.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "modules/city/building_defs.hpp"
+#include "platform/canvas.hpp"
+#include "platform/texture.hpp"
+#include "platform/tween.hpp"
+
+namespace tw {
+
+namespace {
+const Color GRASS_BASE = Color::hex("#8db25a");
+const Color WATER = Color::hex("#5ab6d6");
+const Color ROAD_SAND = Color::hex("#caa468");
+const Color ROAD_EDGE = Color::hex("#7a5a34").with_alpha(0.5f);
+const Color DECOR_SHADOW{0, 0, 0, 0.15f};
+const Color SHEEN{1, 1, 1, 0.12f};
+constexpr Vec2 DECOR_SHADOW_OFFSET{6, 22};
+constexpr float DECOR_SHADOW_SQUASH = 0.4f;
+}  // namespace
+
+const std::array<Vec2, 7> CityGround::RIVER{Vec2{1500, 0},    Vec2{1600, 0},   Vec2{1600, 1520}, Vec2{1480, 1520},
+                                            Vec2{1540, 1100}, Vec2{1470, 700}, Vec2{1540, 320}};
+const std::array<Vec2, 7> CityGround::ROAD{Vec2{800, 520},  Vec2{560, 640},  Vec2{480, 900}, Vec2{700, 1080},
+                                           Vec2{980, 1120}, Vec2{1180, 900}, Vec2{1120, 660}};
+
+CityGround::CityGround() {
+    name = "ground";
+    grass_ = Texture::load(CityDefs::GRASS_TILE);
+    decor_.reserve(CityDefs::DECOR.size());
+    for (const auto& d : CityDefs::DECOR)
+        decor_.push_back({Texture::load(d.s), {d.p.x, d.p.y}, d.sc});
+}
+
+CityGround::~CityGround() = default;
+
+void CityGround::set_cache_enabled(bool on) {
+    cache_enabled_ = on;
+    if (!on) cache_.reset();
+}
+
+void CityGround::paint(Canvas& canvas) {
+    const Rect world{0, 0, CityDefs::WORLD.x, CityDefs::WORLD.y};
+    canvas.fill_rect(world, GRASS_BASE);
+    if (grass_) canvas.texture_tiled(*grass_, world);
+    canvas.polygon(RIVER, WATER);
+    canvas.polyline(ROAD, ROAD_EDGE, ROAD_EDGE_WIDTH, true, true, true);
+    canvas.polyline(ROAD, ROAD_SAND, ROAD_WIDTH, true, true, true);
+    for (const Decor& d : decor_) {
+        if (!d.texture) continue;
+        canvas.sprite(*d.texture, d.pos + DECOR_SHADOW_OFFSET, {d.scale, d.scale * DECOR_SHADOW_SQUASH},
+                      DECOR_SHADOW);
+        canvas.sprite(*d.texture, d.pos, {d.scale, d.scale});
+    }
+}
+
+void CityGround::draw(Canvas& canvas) {
+    const Transform2D& xf = canvas.transform();
+    const bool axis_aligned = std::abs(xf.b) < 1e-6f && std::abs(xf.c) < 1e-6f && std::abs(xf.a - xf.d) < 1e-6f;
+    const float px = xf.a * canvas.pixel_scale();
+    const int w = static_cast<int>(std::ceil(CityDefs::WORLD.x * px));
+    const int h = static_cast<int>(std::ceil(CityDefs::WORLD.y * px));
+    if (!cache_enabled_ || !axis_aligned || px <= 0 || w > MAX_CACHE_SIDE || h > MAX_CACHE_SIDE) {
+        paint(canvas);
+        return;
+    }
+
+    if (!cache_ || !cache_->valid() || px != cache_px_) {
+        // The picture only grows: zooming in and out again reuses it.
+        if (!cache_ || !cache_->valid() || cache_->width() < w || cache_->height() < h) {
+            cache_ = Texture::create_target(std::max(w, cache_ ? cache_->width() : 0),
+                                            std::max(h, cache_ ? cache_->height() : 0));
+            if (!cache_) {
+                paint(canvas);
+                return;
+            }
+        }
+        const Color mod = canvas.modulate();
+        // Not cleared: the ground is opaque and covers every pixel in use, and
+        // clearing would leave the renderer drawing shapes without blending.
+        canvas.begin_target(*cache_, 1, false);
+        canvas.set_transform(Transform2D::scale({px, px}));
+        canvas.set_modulate(mod);  // the world's warm tint is painted in
+        paint(canvas);
+        canvas.end_target();
+        cache_px_ = px;
+        cache_w_ = w;
+        cache_h_ = h;
+        ++paints_;
+    }
+
+    // The tint is already in the picture; only the opacity still applies.
+    const Color mod = canvas.modulate();
+    canvas.set_modulate(WHITE.with_alpha(mod.a));
+    // Half a pixel more than the picture, so the renderer's rounding down of
+    // the destination size gives exactly the picture's size: a copy, not a
+    // (much dearer) scaled blit.
+    const Rect dst{0, 0, (static_cast<float>(cache_w_) + 0.5f) / px, (static_cast<float>(cache_h_) + 0.5f) / px};
+    canvas.texture(*cache_, dst, WHITE, {0, 0, static_cast<float>(cache_w_), static_cast<float>(cache_h_)});
+    canvas.set_modulate(mod);
+}
+
+RiverSheen::RiverSheen() {
+    name = "river_sheen";
+    position = {-DRIFT, 0};
+    auto t = Tween::on(*this);
+    t->then(Step::move_to({DRIFT, 0}, DRIFT_SECONDS, ease::sine_in_out))
+        .then(Step::move_to({-DRIFT, 0}, DRIFT_SECONDS, ease::sine_in_out))
+        .loops();
+}
+
+void RiverSheen::draw(Canvas& canvas) { canvas.polygon(CityGround::RIVER, SHEEN); }
+
+}  // namespace tw

@@ -1,0 +1,72 @@
+#pragma once
+// The still part of the city world: the grass, the river, the ring road and
+// the decoration with their shadows. None of it moves, so it is painted once
+// per zoom level into an off-screen picture at the screen's own resolution
+// and then copied pixel for pixel every frame (a copy at the picture's own
+// size costs a fraction of drawing scaled tiles and sprites). Panning only
+// moves the copy; a new zoom paints the picture again.
+//
+// The river's moving sheen is a node of its own above the ground (RiverSheen).
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/geometry.hpp"
+#include "platform/node.hpp"
+
+namespace tw {
+
+class Texture;
+
+class CityGround : public Node {
+public:
+    // Corners of the river, world units.
+    static const std::array<Vec2, 7> RIVER;
+    // The ring road, in order (drawn closed).
+    static const std::array<Vec2, 7> ROAD;
+    static constexpr float ROAD_WIDTH = 46;
+    static constexpr float ROAD_EDGE_WIDTH = 54;
+    // Above this many pixels on a side the picture is not kept and the ground
+    // is drawn directly.
+    static constexpr int MAX_CACHE_SIDE = 4096;
+
+    CityGround();
+    ~CityGround() override;
+
+    // Off: always draw directly (benchmarks compare the two).
+    void set_cache_enabled(bool on);
+    bool cache_enabled() const { return cache_enabled_; }
+    // Times the off-screen picture was painted (tests and benchmarks).
+    int cache_paints() const { return paints_; }
+
+    void draw(Canvas& canvas) override;
+
+private:
+    struct Decor {
+        std::shared_ptr<Texture> texture;
+        Vec2 pos;
+        float scale;
+    };
+    void paint(Canvas& canvas);
+
+    std::shared_ptr<Texture> grass_;
+    std::vector<Decor> decor_;
+    bool cache_enabled_ = true;
+    std::shared_ptr<Texture> cache_;
+    float cache_px_ = 0;  // pixels per world unit the picture was painted at
+    int cache_w_ = 0, cache_h_ = 0;  // the part of the picture in use
+    int paints_ = 0;
+};
+
+// A copy of the river in white, faint, that drifts six units either side and
+// back for ever, so the water seems to move.
+class RiverSheen : public Node {
+public:
+    static constexpr float DRIFT = 6;
+    static constexpr double DRIFT_SECONDS = 2.2;  // each way
+    RiverSheen();
+    void draw(Canvas& canvas) override;
+};
+
+}  // namespace tw

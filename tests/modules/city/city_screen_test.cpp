@@ -1,0 +1,608 @@
+// The city screen headless, on a manual clock, with the application's
+// services over a transport that never answers: state documents are applied
+// directly. Input goes in through the window as the platform delivers it.
+
+#include "modules/city/city_screen.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+
+#include "core/game_data.hpp"
+#include "core/i18n.hpp"
+#include "core/services.hpp"
+#include "core/state.hpp"
+#include "core/ui.hpp"
+#include "modules/city/ambient_life.hpp"
+#include "modules/city/bottom_sheet.hpp"
+#include "modules/city/building_plot.hpp"
+#include "modules/city/city_ground.hpp"
+#include "modules/city/tutorial.hpp"
+#include "platform/app.hpp"
+#include "platform/files.hpp"
+#include "platform/http.hpp"
+#include "platform/label.hpp"
+#include "platform/loop.hpp"
+#include "platform/particles.hpp"
+#include "platform/progress_bar.hpp"
+#include "platform/random.hpp"
+
+namespace tw {
+namespace {
+
+constexpr double FRAME = 1.0 / 60;
+constexpr int64_t T0 = 1'800'000'000'000;
+
+// Keeps every exchange unanswered: the screen never needs a reply here.
+class SilentTransport : public HttpTransport {
+public:
+    void send(HttpRequest request, std::function<void(HttpResponse)> done) override {
+        sent.push_back(std::move(request));
+        pending.push_back(std::move(done));
+    }
+    std::vector<HttpRequest> sent;
+    std::deque<std::function<void(HttpResponse)>> pending;
+};
+
+Json building(std::string_view type, int64_t level, std::optional<int64_t> ends_at = {}) {
+    Json b{{"type", type}, {"level", level}};
+    b["upgradeEndsAt"] = ends_at ? Json(*ends_at) : Json(nullptr);
+    return b;
+}
+
+struct DocOptions {
+    std::vector<Json> buildings;
+    ResourceAmounts production;
+    int64_t tutorial_step = 7;  // finished: the tutorial stays out of the way
+};
+
+Json state_doc(const DocOptions& o) {
+    Json list = Json::array();
+    for (const Json& b : o.buildings) list.push_back(b);
+    return Json{{"serverTime", Loop::get().unix_ms()},
+                {"player", {{"name", "Ana"}, {"tutorialStep", o.tutorial_step}}},
+                {"city",
+                 {{"resources", {{"wood", 500}, {"stone", 500}, {"gold", 100}}},
+                  {"resourcesAt", Loop::get().unix_ms()},
+                  {"production", o.production.to_json()},
+                  {"capacity", 5000},
+                  {"buildings", list}}}};
+}
+
+class CityScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(540, 960); }
+    void TearDown() override {
+        screen = nullptr;
+        app.root().clear_children();
+        Node::apply_tree_changes();
+        services.reset();
+        std::filesystem::remove_all(dir);
+        Loop::get().reset();
+    }
+
+    void start(int w, int h) {
+        Loop::get().reset();
+        AppOptions o;
+        o.headless = true;
+        o.width = w;
+        o.height = h;
+        o.manual_clock = true;
+        o.audio = false;
+        ASSERT_TRUE(app.init(o));
+        Loop::get().use_manual_clock(T0);
+        random::seed(7);
+        dir = std::filesystem::temp_directory_path() /
+              ("tw_city_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        files::write_file_atomic((dir / "auth.json").string(), R"({"token":"t","playerId":"p"})");
+        files::write_file_atomic((dir / "lang.txt").string(), "en");
+        files::write_file_atomic((dir / "sfx.json").string(), R"({"enabled":false})");
+        ServicesOptions so;
+        so.data_dir = dir.string();
+        so.transport = &transport;
+        services = std::make_unique<Services>(app, so);
+    }
+
+    CityScreen& make_screen() {
+        screen = app.root().add<CityScreen>();
+        app.frame(0);  // the first layout gives the screen its size
+        return *screen;
+    }
+    GameState& state() { return services->state(); }
+    void apply(const DocOptions& o) { state().apply(state_doc(o)); }
+    void run(double seconds) { Loop::get().advance(seconds, FRAME); }
+
+    // --- Input ---------------------------------------------------------------
+    void send(InputType t, Vec2 p, int index = 0, float wheel = 0) {
+        InputEvent e;
+        e.type = t;
+        e.pos = p;
+        e.index = index;
+        e.wheel = wheel;
+        e.button = 1;  // the left button; for motion, held
+        app.inject(e);
+    }
+    void wheel(float steps, int times) {
+        for (int i = 0; i < times; ++i) send(InputType::Wheel, {540, 800}, 0, steps);
+    }
+    Vec2 on_screen(std::string_view type) { return screen->camera().to_screen(screen->plot(type)->position); }
+
+    std::vector<std::string> toast_texts() {
+        std::vector<std::string> out;
+        for (Control* t : services->ui().toasts())
+            if (auto* l = t->find_as<Label>("toast_text")) out.push_back(l->text());
+        return out;
+    }
+    size_t toast_count() { return services->ui().toasts().size(); }
+
+    static size_t sparks_count(const BuildingPlot& p) {
+        size_t n = 0;
+        for (auto& c : p.children()) n += c->name == "sparks" && !c->is_queued_for_free() ? 1 : 0;
+        return n;
+    }
+    // Floating texts on a plot: its labels drawn above their siblings.
+    static std::vector<std::string> floaters(const BuildingPlot& p) {
+        std::vector<std::string> out;
+        for (auto& c : p.children())
+            if (auto* l = dynamic_cast<Label*>(c.get()); l && l->z_index > 0 && !l->is_queued_for_free())
+                out.push_back(l->text());
+        return out;
+    }
+
+    App app;
+    SilentTransport transport;
+    std::filesystem::path dir;
+    std::unique_ptr<Services> services;
+    CityScreen* screen = nullptr;
+};
+
+// --- Camera ---------------------------------------------------------------------------------
+
+TEST_F(CityScreenTest, WheelZoomStopsAtItsLimits) {
+    CityScreen& s = make_screen();
+    EXPECT_FLOAT_EQ(s.camera().zoom, 0.72f);
+    EXPECT_EQ(s.camera().centre, (Vec2{800, 760}));
+    wheel(1, 7);
+    EXPECT_LT(s.camera().zoom, 1.5f);
+    wheel(1, 1);
+    EXPECT_FLOAT_EQ(s.camera().zoom, 1.5f);
+    wheel(1, 3);
+    EXPECT_FLOAT_EQ(s.camera().zoom, 1.5f);
+    EXPECT_FLOAT_EQ(s.world().scale.x, 1.5f);
+
+    CityCamera fresh;
+    fresh.set_view_size(s.size());
+    for (int i = 0; i < 5; ++i) fresh.zoom_by(1 / 1.1f);
+    EXPECT_GT(fresh.zoom, 0.42f);
+    fresh.zoom_by(1 / 1.1f);
+    EXPECT_FLOAT_EQ(fresh.zoom, 0.42f);
+    wheel(-1, 20);
+    EXPECT_FLOAT_EQ(s.camera().zoom, 0.42f);
+}
+
+TEST_F(CityScreenTest, CameraIsClampedToTheWorld) {
+    CityScreen& s = make_screen();
+    const Vec2 size = s.size();
+    wheel(1, 8);  // 1.5: the view is smaller than the world on both axes
+    for (int i = 0; i < 40; ++i) {
+        send(i == 0 ? InputType::TouchDown : InputType::TouchMove, {100 + 20.f * i, 300 + 20.f * i});
+    }
+    send(InputType::TouchUp, {900, 1100});
+    // Dragged right and down: the world follows, the camera stops at the top-left edge.
+    EXPECT_FLOAT_EQ(s.camera().centre.x, size.x / 2 / 1.5f);
+    EXPECT_FLOAT_EQ(s.camera().centre.y, size.y / 2 / 1.5f);
+    // The top-left corner of the world stands at the top-left of the screen.
+    EXPECT_NEAR(s.camera().to_screen({0, 0}).x, 0, 1e-3);
+    EXPECT_NEAR(s.world().position.y, 0, 1e-3);
+}
+
+TEST_F(CityScreenTest, AViewWiderThanTheWorldStaysCentred) {
+    CityScreen& s = make_screen();
+    wheel(-1, 6);  // 1600 * 0.42 = 672 < 1080 wide, 1520 * 0.42 < the height too
+    ASSERT_GT(s.size().x, 1600 * s.camera().zoom);
+    send(InputType::MouseDown, {200, 500});
+    for (int i = 1; i <= 10; ++i) send(InputType::MouseMove, {200 + 30.f * i, 500});
+    send(InputType::MouseUp, {500, 500});
+    EXPECT_FLOAT_EQ(s.camera().centre.x, 800);
+    EXPECT_FLOAT_EQ(s.camera().centre.y, 760);
+}
+
+TEST_F(CityScreenTest, ZoomKeepsTheCentreAndResizeClamps) {
+    CityScreen& s = make_screen();
+    wheel(1, 8);
+    send(InputType::TouchDown, {540, 800});
+    send(InputType::TouchMove, {640, 800});
+    send(InputType::TouchUp, {640, 800});
+    const Vec2 c = s.camera().centre;
+    EXPECT_FLOAT_EQ(c.x, 800 - 100 / 1.5f);
+    wheel(-1, 1);
+    EXPECT_EQ(s.camera().centre, c);  // about the screen centre, not the pointer
+    // A shorter screen at the same zoom still shows no more than the world.
+    app.set_window_size(540, 400);
+    app.frame(0);
+    EXPECT_LE(s.camera().centre.y + s.size().y / 2 / s.camera().zoom, 1520.01f);
+}
+
+// --- Gestures -------------------------------------------------------------------------------
+
+TEST_F(CityScreenTest, TapDragAndLongPress) {
+    CityScreen& s = make_screen();
+    apply({});
+    const Vec2 hall = on_screen("townHall");
+    struct Case {
+        const char* name;
+        Vec2 step;
+        double hold_s;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"still and quick: a tap", {0, 0}, 0.1, true},
+        {"5 px in one step: still a tap", {5, 0}, 0.3, true},
+        {"7 px in one step: a drag", {7, 0}, 0.1, false},
+        {"held too long", {0, 0}, 0.7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.sheet().close();
+        run(0.5);
+        ASSERT_FALSE(s.sheet().is_open());
+        send(InputType::TouchDown, hall);
+        if (c.step.x != 0) send(InputType::TouchMove, hall + c.step);
+        run(c.hold_s);
+        send(InputType::TouchUp, hall + c.step);
+        EXPECT_EQ(s.sheet().is_open(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(s.sheet().building_type(), "townHall");
+        }
+    }
+}
+
+TEST_F(CityScreenTest, MouseClickOpensAndMouseDragDoesNot) {
+    CityScreen& s = make_screen();
+    apply({});
+    const Vec2 mill = on_screen("lumberMill");
+    send(InputType::MouseDown, mill);
+    send(InputType::MouseMove, mill + Vec2{0, 12});
+    send(InputType::MouseUp, mill + Vec2{0, 12});
+    EXPECT_FALSE(s.sheet().is_open());
+    send(InputType::MouseDown, mill);
+    send(InputType::MouseUp, mill);
+    EXPECT_TRUE(s.sheet().is_open());
+    EXPECT_EQ(s.sheet().building_type(), "lumberMill");
+}
+
+TEST_F(CityScreenTest, APinchNeverTapsWhicheverFingerIsLiftedLast) {
+    CityScreen& s = make_screen();
+    apply({});
+    const Vec2 hall = on_screen("townHall");
+    for (int last : {0, 1}) {
+        SCOPED_TRACE(last);
+        const float z = s.camera().zoom;
+        send(InputType::TouchDown, hall, 0);
+        send(InputType::TouchDown, hall + Vec2{40, 0}, 1);
+        send(InputType::TouchMove, hall + Vec2{60, 0}, 1);  // spread: zoom in
+        send(InputType::TouchUp, hall + Vec2{60, 0}, 1 - last);
+        send(InputType::TouchUp, hall, last);
+        EXPECT_GT(s.camera().zoom, z);
+        EXPECT_FALSE(s.sheet().is_open());
+    }
+    // Pinch factor: distance 40 -> 60 multiplies the zoom by 1.5.
+    CityScreen& again = s;
+    again.camera().zoom = 0.6f;
+    send(InputType::TouchDown, {300, 800}, 0);
+    send(InputType::TouchDown, {340, 800}, 1);
+    send(InputType::TouchMove, {360, 800}, 1);
+    send(InputType::TouchUp, {360, 800}, 1);
+    send(InputType::TouchUp, {300, 800}, 0);
+    EXPECT_NEAR(again.camera().zoom, 0.9f, 1e-4);
+}
+
+TEST_F(CityScreenTest, TapOnOverlappingPlotsGoesToTheLaterOne) {
+    CityScreen& s = make_screen();
+    apply({});
+    // The quarry comes after the lumber mill: stood on the same spot, it wins.
+    s.plot("quarry")->position = s.plot("lumberMill")->position + Vec2{30, 0};
+    const Vec2 at = on_screen("lumberMill");
+    send(InputType::TouchDown, at);
+    send(InputType::TouchUp, at);
+    EXPECT_EQ(s.sheet().building_type(), "quarry");
+    // A tap on another building while the sheet is open moves the sheet to it.
+    const Vec2 walls = on_screen("walls");
+    send(InputType::TouchDown, walls);
+    send(InputType::TouchUp, walls);
+    EXPECT_TRUE(s.sheet().is_open());
+    EXPECT_EQ(s.sheet().building_type(), "walls");
+}
+
+// --- State ----------------------------------------------------------------------------------
+
+TEST_F(CityScreenTest, StateBecomesEachPlotsView) {
+    CityScreen& s = make_screen();
+    const int64_t now = Loop::get().unix_ms();
+    apply({{building("townHall", 2), building("lumberMill", 3, now + 20'000), building("quarry", 1)}, {}});
+    const GameData& rules = services->game_data();
+
+    const PlotViewState& mill = s.plot("lumberMill")->view();
+    EXPECT_EQ(mill.level, 3);
+    EXPECT_TRUE(mill.building);
+    EXPECT_EQ(mill.ends_at, now + 20'000);
+    EXPECT_EQ(mill.duration_s, Formulas::build_time_seconds(rules.building("lumberMill"), 4));
+
+    const PlotViewState& walls = s.plot("walls")->view();  // needs town hall 3 and barracks
+    EXPECT_FALSE(walls.unlocked);
+    EXPECT_EQ(walls.unlock_th, 3);
+    EXPECT_FALSE(walls.building);
+    EXPECT_EQ(walls.ends_at, 0);
+    EXPECT_TRUE(s.plot("warehouse")->view().unlocked);  // town hall 2 suffices
+    EXPECT_EQ(s.plot("townHall")->view().unlock_th, 1);  // no unlock record
+
+    // A construction that has already ended by the local clock is no construction.
+    apply({{building("townHall", 2), building("lumberMill", 3, now - 1)}, {}});
+    EXPECT_FALSE(s.plot("lumberMill")->view().building);
+}
+
+TEST_F(CityScreenTest, ResourceTicksMoveProgressOnly) {
+    CityScreen& s = make_screen();
+    const int64_t now = Loop::get().unix_ms();
+    const int64_t dur = Formulas::build_time_seconds(services->game_data().building("quarry"), 2);
+    apply({{building("townHall", 1), building("quarry", 1, now + dur * 1000)}, {}});
+    BuildingPlot& q = *s.plot("quarry");
+    EXPECT_NEAR(q.progress_bar().value(), 0, 1e-9);
+    run(dur / 2.0);
+    state().resources_ticked.emit(state().live_resources());
+    EXPECT_NEAR(q.progress_bar().value(), 0.5, 0.01);
+    EXPECT_TRUE(q.view().building);  // no new render
+}
+
+TEST_F(CityScreenTest, AFinishedConstructionCelebratesOnceAndNeverOnTheFirstState) {
+    CityScreen& s = make_screen();
+    const int64_t now = Loop::get().unix_ms();
+    BuildingPlot& q = *s.plot("quarry");
+
+    // First state: the quarry has just finished, but there was no earlier state to compare.
+    apply({{building("townHall", 1), building("quarry", 1)}, {}});
+    EXPECT_EQ(sparks_count(q), 0u);
+    EXPECT_EQ(toast_count(), 0u);
+
+    apply({{building("townHall", 1), building("quarry", 1, now + 30'000)}, {}});
+    EXPECT_EQ(sparks_count(q), 0u);
+    apply({{building("townHall", 1), building("quarry", 2)}, {}});
+    EXPECT_EQ(sparks_count(q), 1u);
+    EXPECT_EQ(toast_texts(),
+              std::vector<std::string>{I18n::instance().tf(
+                  "city.completed", {{"b", I18n::instance().t("building.quarry")}, {"n", 2}})});
+    EXPECT_EQ(floaters(q), std::vector<std::string>{I18n::instance().tf("city.levelShort", "n", 2)});
+
+    apply({{building("townHall", 1), building("quarry", 2)}, {}});
+    EXPECT_EQ(sparks_count(q), 1u);
+    EXPECT_EQ(toast_count(), 1u);
+    // Others did not celebrate.
+    EXPECT_EQ(sparks_count(*s.plot("townHall")), 0u);
+}
+
+TEST_F(CityScreenTest, ALanguageChangeRebuildsTheTexts) {
+    CityScreen& s = make_screen();
+    apply({{building("townHall", 2)}, {}});
+    ASSERT_TRUE(I18n::instance().has_language("ro"));
+    const std::string en = s.plot("townHall")->level_badge().text();
+    I18n::instance().set_language("ro");
+    EXPECT_EQ(s.plot("townHall")->level_badge().text(), I18n::instance().tf("city.levelShort", "n", 2));
+    EXPECT_EQ(s.plot("walls")->lock_label().text(), I18n::instance().tf("city.lockedShort", "n", 3));
+    I18n::instance().set_language("en");
+    EXPECT_EQ(s.plot("townHall")->level_badge().text(), en);
+}
+
+TEST_F(CityScreenTest, ASheetActionPopsItsPlot) {
+    CityScreen& s = make_screen();
+    apply({});
+    s.sheet().action_done.emit("warehouse");
+    run(0.09);
+    EXPECT_GT(s.plot("warehouse")->scale.x, 1.03f);
+    run(0.2);
+    EXPECT_FLOAT_EQ(s.plot("warehouse")->scale.x, 1);
+}
+
+// --- Production numbers ---------------------------------------------------------------------
+
+TEST_F(CityScreenTest, ProductionNumbersEveryThreeSeconds) {
+    CityScreen& s = make_screen();
+    struct Case {
+        const char* name;
+        std::vector<Json> buildings;
+        ResourceAmounts production;
+        std::vector<std::string> mill, quarry, mine;
+    };
+    const Case cases[] = {
+        {"140 wood an hour rounds to 0 and shows 1",
+         {building("lumberMill", 1)}, {140, 0, 0}, {"+1"}, {}, {}},
+        {"3600 an hour shows 3", {building("lumberMill", 2), building("quarry", 1)}, {3600, 3600, 0},
+         {"+3"}, {"+3"}, {}},
+        {"a gold mine at level 0 shows nothing", {building("goldMine", 0)}, {0, 0, 500}, {}, {}, {}},
+        {"halves round away from zero: 600/h -> 0.5 -> 1", {building("goldMine", 1)}, {0, 0, 1800}, {}, {}, {"+2"}},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        apply({c.buildings, c.production});
+        // Just past the next firing of the 3-second timer.
+        run(first ? 3.05 : 0.55);
+        first = false;
+        EXPECT_EQ(floaters(*s.plot("lumberMill")), c.mill);
+        EXPECT_EQ(floaters(*s.plot("quarry")), c.quarry);
+        EXPECT_EQ(floaters(*s.plot("goldMine")), c.mine);
+        run(2.45);  // the numbers are gone before the next
+        EXPECT_TRUE(floaters(*s.plot("lumberMill")).empty());
+    }
+}
+
+TEST_F(CityScreenTest, NoProductionNumbersWhileHidden) {
+    CityScreen& s = make_screen();
+    apply({{building("lumberMill", 1)}, {3600, 0, 0}});
+    s.hide();
+    run(3.1);
+    EXPECT_TRUE(floaters(*s.plot("lumberMill")).empty());
+    s.show();
+    run(3.0);
+    EXPECT_EQ(floaters(*s.plot("lumberMill")).size(), 1u);
+}
+
+// --- Tutorial -------------------------------------------------------------------------------
+
+TEST_F(CityScreenTest, TutorialStartsWithTheFirstStateAndIsPointedAtItsBuilding) {
+    CityScreen& s = make_screen();
+    ASSERT_NE(s.tutorial(), nullptr);
+    EXPECT_EQ(s.tutorial()->parent(), &services->ui().overlay());
+    EXPECT_FALSE(s.tutorial()->active());
+    apply({{building("townHall", 1)}, {}, 0});
+    ASSERT_TRUE(s.tutorial()->active());
+    EXPECT_EQ(json::str(s.tutorial()->current_target(), "id"), "lumberMill");
+
+    const Vec2 above = s.camera().to_screen(s.plot("lumberMill")->position - Vec2{0, 90});
+    state().resources_ticked.emit(state().live_resources());
+    // The pointer's origin: the point, raised by the bob (10 + 12 sin 4t).
+    const Vec2 p = s.tutorial()->pointer().position;
+    const float t = static_cast<float>(s.tutorial()->running_time());
+    EXPECT_NEAR(p.x, s.to_global(above).x, 1.5f);
+    EXPECT_NEAR(p.y, s.to_global(above).y - (10 + 12 * std::sin(4 * t)), 1.5f);
+
+    // Each state change re-evaluates: the lumber mill built moves on to the quarry.
+    apply({{building("townHall", 1), building("lumberMill", 1)}, {}, 0});
+    EXPECT_EQ(s.tutorial()->step(), 1);
+}
+
+TEST_F(CityScreenTest, TutorialStartsAtOnceWhenAStateIsAlreadyHeld) {
+    apply({{building("townHall", 1), building("lumberMill", 1)}, {}, 0});
+    CityScreen& s = make_screen();
+    ASSERT_NE(s.tutorial(), nullptr);
+    EXPECT_TRUE(s.tutorial()->active());
+    EXPECT_EQ(s.tutorial()->step(), 1);  // started (step 0) and evaluated once
+}
+
+// --- Ambient life ---------------------------------------------------------------------------
+
+TEST_F(CityScreenTest, CloudsWorkersAndBirdsMove) {
+    CityScreen& s = make_screen();
+    AmbientLife& life = s.ambient();
+    ASSERT_EQ(life.clouds().size(), 3u);
+    EXPECT_FLOAT_EQ(life.clouds()[2]->speed(), 32);
+    for (auto* c : life.clouds()) {
+        EXPECT_EQ(c->position.x, -150);
+        EXPECT_GE(c->position.y, 80);
+        EXPECT_LE(c->position.y, 520);
+    }
+    ASSERT_EQ(life.workers().size(), 3u);
+    auto* w1 = life.workers()[0];
+    EXPECT_EQ(w1->position, (Vec2{560, 680}));
+    EXPECT_EQ(life.bird_count(), 3u);  // one flock at once
+
+    run(1.0);
+    EXPECT_NEAR(life.clouds()[0]->position.x, -130, 0.1);
+    EXPECT_NEAR(w1->position.distance_to({560, 680}), 42, 0.5);
+    EXPECT_FALSE(w1->mirrored());
+    // Half a bob after a whole number of them: at its lowest.
+    EXPECT_NEAR(w1->scale.y, 1.4f, 0.01f);
+
+    // The first leg (560,680)->(780,560) is 250.6 long: about 6 s. The second
+    // goes right too; at the end (980,640) it turns back, mirrored.
+    run(11.5);
+    EXPECT_EQ(w1->next_point(), 1u);
+    EXPECT_TRUE(w1->mirrored());
+    EXPECT_EQ(life.bird_count(), 3u);  // the first flock gone, the second under way
+    run(1.6);
+    EXPECT_EQ(life.bird_count(), 6u);  // the third came at 14 s
+    run(3.5);
+    EXPECT_EQ(life.bird_count(), 3u);  // at 17.6 s the second is across (7 to 10 s)
+
+    // A cloud starts again from the left once across (95 s for the first).
+    run(96 - 17.6);
+    EXPECT_NEAR(life.clouds()[0]->position.x, -150 + 20, 0.5);
+}
+
+// --- Pictures -------------------------------------------------------------------------------
+
+// The colour of the window pixel at a logical point of the last frame.
+struct Picture {
+    SDL_Surface* s = nullptr;
+    explicit Picture(const std::string& png) : s(IMG_Load(png.c_str())) {}
+    ~Picture() {
+        if (s) SDL_FreeSurface(s);
+    }
+    SDL_Color at(int x, int y) const {
+        SDL_Color c{};
+        Uint32 px = 0;
+        const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        std::memcpy(&px, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+        SDL_GetRGBA(px, s->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+};
+
+// Renders the city and keeps the picture where TW_CITY_SHOTS points (to look
+// at them); checks a few colours either way.
+class CityPictureTest : public CityScreenTest {
+protected:
+    void SetUp() override { start(1080, 1920); }
+    std::string shot(const std::string& name) {
+        const char* keep = std::getenv("TW_CITY_SHOTS");
+        std::string path = (keep ? std::string(keep) : dir.string()) + "/" + name;
+        app.frame(FRAME);
+        EXPECT_TRUE(app.save_screenshot(path));
+        return path;
+    }
+};
+
+TEST_F(CityPictureTest, NewGameAndMidGame) {
+    CityScreen& s = make_screen();
+    apply({{building("townHall", 1)}, {150, 0, 0}, 0});
+    run(2.0);
+    {
+        Picture p(shot("city_new_game.png"));
+        ASSERT_NE(p.s, nullptr);
+        // The river on the right, blue; grass left of the town hall, green.
+        Vec2 river = s.camera().to_screen({1530, 760});
+        SDL_Color water = p.at(static_cast<int>(river.x), static_cast<int>(river.y));
+        EXPECT_GT(water.b, water.r);
+        Vec2 grass = s.camera().to_screen({120, 560});
+        SDL_Color g = p.at(static_cast<int>(grass.x), static_cast<int>(grass.y));
+        EXPECT_GT(g.g, g.b);
+        EXPECT_GT(g.g, g.r);
+    }
+    EXPECT_EQ(s.ground().cache_paints(), 1);
+
+    s.tutorial()->skip_tutorial();
+    const int64_t now = Loop::get().unix_ms();
+    apply({{building("townHall", 3), building("lumberMill", 3), building("quarry", 2), building("warehouse", 1),
+            building("barracks", 1, now + 40'000)},
+           {420, 300, 0}});
+    state().start_polling();  // the resource ticks move the countdown
+    run(20);  // the clouds are well in by now
+    shot("city_mid_game.png");
+    // Panning moves the copy of the ground; it is not painted again.
+    send(InputType::TouchDown, {500, 900});
+    send(InputType::TouchMove, {520, 880});
+    send(InputType::TouchUp, {520, 880});
+    app.frame(FRAME);
+    EXPECT_EQ(s.ground().cache_paints(), 1);
+
+    s.sheet().open_for("barracks");
+    run(0.5);
+    shot("city_sheet_open.png");
+    s.sheet().open_for("lumberMill");
+    wheel(1, 8);
+    run(0.5);
+    shot("city_zoomed_in_sheet.png");
+    EXPECT_EQ(s.ground().cache_paints(), 2);
+    s.sheet().close();
+    wheel(-1, 10);
+    run(0.5);
+    shot("city_zoomed_out.png");
+}
+
+}  // namespace
+}  // namespace tw
