@@ -95,6 +95,9 @@ CityTutorial::CityTutorial() {
     pointer_->hide();
     set_process(true);
 
+    // The safe area may change without the overlay's size changing.
+    if (App* app = App::current()) app->resized.connect(lifetime(), [this] { queue_layout(); });
+
     // A language chosen while the advisor speaks takes effect at once.
     I18n::instance().language_changed.connect(lifetime(), [this, advisor](const std::string&) {
         advisor->set_text(tr("tutorial.advisor"));
@@ -195,6 +198,9 @@ void CityTutorial::show_step() {
     text_->set_text(tr(STEPS[step_].text_key));
     dialog_->show();
     pointer_->show();
+    // Drawn from its first placement on, so it never flashes where the
+    // previous step (or nothing yet) left it.
+    pointer_->opacity = 0;
     if (slide_) slide_->kill();
     dialog_->position = {0, 0};
     dialog_->opacity = 1;
@@ -221,6 +227,7 @@ void CityTutorial::point_at(Vec2 pos) {
     if (!active_ || !pointer_->visible()) return;
     float lift = 10 + 12 * static_cast<float>(std::sin(4 * time_));
     pointer_->position = to_local(pos) - Vec2{0, lift};
+    pointer_->opacity = 1;
     pointer_->queue_redraw();
 }
 
@@ -232,7 +239,10 @@ void CityTutorial::process(double dt) {
     std::string id = json::str(target, "id");
     for (size_t i = 0; i < TAB_ORDER.size(); ++i) {
         if (id != TAB_ORDER[i]) continue;
+        // Before its first layout (the frame it was shown in) the tutorial
+        // has no size yet; it is about to cover its parent.
         Vec2 own = size();
+        if ((own.x <= 0 || own.y <= 0) && parent_control()) own = parent_control()->size();
         float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(TAB_ORDER.size()) * own.x - TAB_POINTER_SHIFT;
         point_at(to_global({x, own.y - TAB_POINTER_RISE}));
         break;

@@ -128,9 +128,9 @@ protected:
                {"production", {{"wood", 0}, {"stone", 0}, {"gold", 0}}},
                {"capacity", 0},
                {"buildings", std::move(buildings)}};
-        c.update(city);
+        if (city.is_object()) c.update(city);
         Json p{{"name", "Aldric"}, {"allianceId", nullptr}, {"tutorialStep", 0}};
-        p.update(player);
+        if (player.is_object()) p.update(player);
         return Json{{"serverTime", Loop::get().unix_ms()}, {"player", p}, {"city", c}};
     }
     static Json resources(double wood, double stone, double gold) {
