@@ -148,9 +148,7 @@ MainShell::MainShell(App& app) : app_(app) {
     // Portrait: the window is made portrait-shaped and the layout is 1080
     // units wide whatever its size, so there is nothing to ask on desktop.
     install_fonts();
-    if (files::resource_exists(THEME_RESOURCE)) {
-        if (auto theme = Theme::load_resource(THEME_RESOURCE)) app_.set_theme(std::make_shared<Theme>(*theme));
-    }
+    apply_theme(app_);
     build();
     layout_safe_area();
     app_.resized.connect(lifetime(), [this] { layout_safe_area(); });
@@ -160,6 +158,12 @@ MainShell::MainShell(App& app) : app_(app) {
 }
 
 MainShell::~MainShell() { remove_from_group(GROUP); }
+
+void MainShell::apply_theme(App& app) {
+    // Without the resource the platform's plain look stays; nothing is reported.
+    if (!files::resource_exists(THEME_RESOURCE)) return;
+    if (auto theme = Theme::load_resource(THEME_RESOURCE)) app.set_theme(std::make_shared<Theme>(*theme));
+}
 
 void MainShell::install_fonts() {
     // Characters the game's own faces lack come from the system's faces.
@@ -521,6 +525,10 @@ void MainShell::open_exit_dialog() {
     auto* dialog = UI::instance().overlay().add<ConfirmDialog>(i18n.t("app.exitTitle"), i18n.t("app.exitConfirm"),
                                                                i18n.t("app.exitYes"), i18n.t("common.cancel"));
     dialog->name = "exit_dialog";
+    // The question gets the roomier margins of the game's other dialogs.
+    StyleBox box = dialog->panel()->style();
+    box.margins(36, 32, 36, 36);
+    dialog->panel()->set_style(box);
     exit_dialog_ = dialog;
     dialog->confirmed.connect(lifetime(), [this] { app_.quit(0); });
     dialog->cancelled.connect(lifetime(), [this] { exit_dialog_ = nullptr; });

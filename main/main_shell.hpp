@@ -67,6 +67,9 @@ public:
     explicit MainShell(App& app);
     ~MainShell() override;
 
+    // Makes the theme resource the theme of the whole window, when it exists.
+    static void apply_theme(App& app);
+
     // Adds the shell to the app's main layer and gives it back.
     static MainShell* create(App& app);
     // The shell of the running application, or nullptr.

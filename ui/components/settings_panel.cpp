@@ -95,6 +95,10 @@ SettingsPanel::SettingsPanel() {
     sound_ = sound_row->add<Switch>("", Sfx::instance().enabled());
     sound_->name = "sound_switch";
     sound_->v_flag = SizeFlag::Center;
+    // The switch wears the parchment-and-gold look of the rest of the panel.
+    sound_->set_color_override("track_on", Color::hex("#d9a441"));
+    sound_->set_color_override("track_off", Color::hex("#cbbfa6"));
+    sound_->set_color_override("knob", Color::hex("#fffaf0"));
     sound_->toggled.connect(lifetime(), [](bool on) {
         Sfx::instance().set_enabled(on);
         if (on) Sfx::instance().play("click");
@@ -110,6 +114,7 @@ SettingsPanel::SettingsPanel() {
     apply_ = server_section_->add<Button>(i18n.t("settings.applyUrl"));
     apply_->name = "apply_url";
     apply_->set_focusable(false);
+    apply_->custom_min_size = {0, 80};
     apply_->pressed.connect(lifetime(), [this] { apply_url(); });
     server_section_->hide();
 

@@ -1,0 +1,48 @@
+// The game's entry point: reads the command line, opens the window (or, with
+// --headless, an off-screen surface drawn by the software renderer), makes the
+// services and then either the kit gallery (--gallery) or the main shell, and
+// runs until the player leaves, the script quits or --run-for ends.
+
+#include <cstdio>
+#include <memory>
+
+#include "core/services.hpp"
+#include "main/builtin_screens.hpp"
+#include "main/main_shell.hpp"
+#include "platform/app.hpp"
+#include "platform/cli.hpp"
+#include "platform/files.hpp"
+#include "platform/gallery.hpp"
+
+int main(int argc, char** argv) {
+    using namespace tw;
+    // A bad option or script line ends the run here, with status 2.
+    CliRun run = parse_cli_or_exit(argc, argv);
+    const CliOptions& o = run.options;
+    if (!o.data_dir.empty()) files::set_data_dir(o.data_dir);
+
+    App app;
+    if (!app.init(app_options(o))) return 1;
+
+    ServicesOptions so;
+    so.data_dir = o.data_dir;
+    // --server is for this run only; the stored address stays as it was.
+    if (!o.server.empty()) so.server_url = o.server;
+    auto services = std::make_unique<Services>(app, so);
+
+    if (o.gallery) {
+        MainShell::apply_theme(app);
+        auto gallery = make_gallery();
+        gallery->set_full_rect();
+        app.root().add_child(std::move(gallery));
+    } else {
+        register_builtin_screens();
+        MainShell::create(app);
+    }
+
+    int code = run_app(app, run);
+    // The screens listen to the services: they go first.
+    app.root().clear_children();
+    services.reset();
+    return code;
+}

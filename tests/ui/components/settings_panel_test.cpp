@@ -1,0 +1,142 @@
+// The settings panel on the UI overlay of a headless game: the hidden server
+// section, the language buttons, the sound switch, the address, closing.
+
+#include "ui/components/settings_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/net.hpp"
+#include "platform/button.hpp"
+#include "platform/containers.hpp"
+#include "platform/label.hpp"
+#include "platform/switch.hpp"
+#include "platform/text_field.hpp"
+#include "tests/main/shell_env.hpp"
+
+namespace tw {
+namespace {
+
+class SettingsPanelTest : public testing::Test {
+protected:
+    test::ShellEnv env;
+    SettingsPanel* panel = nullptr;
+    std::vector<std::string> sounds;
+    Connection sound_conn;
+
+    void SetUp() override {
+        env.start();
+        sound_conn = Sfx::instance().played.connect([this](int, const std::string& s) { sounds.push_back(s); });
+    }
+    void open() {
+        panel = SettingsPanel::open(UI::instance().overlay());
+        env.advance(0.3);
+        sounds.clear();
+    }
+    bool present() const { return env.find<SettingsPanel>("SettingsPanel") != nullptr; }
+    std::string file(const std::string& name) const {
+        return files::strip(files::read_file(env.dir + "/" + name).value_or(""));
+    }
+};
+
+TEST_F(SettingsPanelTest, FiveTitleTapsRevealTheServerSectionUntilClosed) {
+    open();
+    for (int i = 0; i < 4; ++i) env.tap(panel->title_button());
+    EXPECT_FALSE(panel->server_section_shown());
+    env.tap(panel->title_button());
+    EXPECT_TRUE(panel->server_section_shown());
+    env.tap(panel->title_button());
+    EXPECT_TRUE(panel->server_section_shown());
+    EXPECT_EQ(panel->url_field().text(), Net::instance().base_url());
+
+    panel->close();
+    env.advance(0.2);
+    EXPECT_FALSE(present());
+    open();
+    EXPECT_EQ(panel->title_taps(), 0);
+    EXPECT_FALSE(panel->server_section_shown());
+}
+
+TEST_F(SettingsPanelTest, LanguageButtonsStoreAndAnnounceEvenTheCurrentOne) {
+    std::vector<std::string> announced;
+    Connection c = I18n::instance().language_changed.connect([&](const std::string& l) { announced.push_back(l); });
+    open();
+    EXPECT_TRUE(panel->language_button("en").is_pressed());
+    EXPECT_FALSE(panel->language_button("ro").is_pressed());
+    EXPECT_EQ(panel->language_button("ro").text(), "RO");
+
+    env.tap(panel->language_button("ro"));
+    env.tap(panel->language_button("ro"));  // the current one again
+    EXPECT_TRUE(panel->language_button("ro").is_pressed());
+    EXPECT_FALSE(panel->language_button("en").is_pressed());
+    EXPECT_EQ(announced, (std::vector<std::string>{"ro", "ro"}));
+    EXPECT_EQ(file("lang.txt"), "ro");
+    EXPECT_EQ(sounds, (std::vector<std::string>{"click", "click"}));
+    // The panel's own texts keep the language it opened in.
+    EXPECT_EQ(panel->close_button().text(), "Close");
+}
+
+TEST_F(SettingsPanelTest, SoundOffIsSilentAndOnClicks) {
+    open();
+    ASSERT_TRUE(panel->sound_switch().on());
+    env.tap(panel->sound_switch());
+    EXPECT_FALSE(Sfx::instance().enabled());
+    EXPECT_TRUE(sounds.empty());
+    EXPECT_EQ(json::decode(file("sfx.json")).value(), (Json{{"enabled", false}}));
+    env.tap(panel->sound_switch());
+    EXPECT_TRUE(Sfx::instance().enabled());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"click"}));
+    EXPECT_EQ(json::decode(file("sfx.json")).value(), (Json{{"enabled", true}}));
+
+    // The switch opens showing what is stored.
+    Sfx::instance().set_enabled(false);
+    panel->close();
+    env.advance(0.2);
+    open();
+    EXPECT_FALSE(panel->sound_switch().on());
+}
+
+TEST_F(SettingsPanelTest, ApplyingAnEmptyAddressRestoresTheDefaultAndSaysSaved) {
+    open();
+    for (int i = 0; i < 5; ++i) panel->tap_title();
+    env.app->frame(0);
+    panel->url_field().set_text("");
+    env.tap(panel->apply_button());
+    EXPECT_EQ(Net::instance().base_url(), std::string(Net::DEFAULT_SERVER_URL));
+    EXPECT_EQ(file("server_url.txt"), std::string(Net::DEFAULT_SERVER_URL));
+    // The field keeps what was typed.
+    EXPECT_EQ(panel->url_field().text(), "");
+    auto toasts = UI::instance().toasts();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0]->find_as<Label>("toast_text")->text(), "Server address saved");
+
+    panel->url_field().set_text("  https://other.example/api/ ");
+    panel->apply_button().activate();
+    EXPECT_EQ(Net::instance().base_url(), "https://other.example/api");
+    EXPECT_EQ(panel->url_field().text(), "  https://other.example/api/ ");
+}
+
+TEST_F(SettingsPanelTest, BackClosesThePanelOnly) {
+    open();
+    EXPECT_TRUE(UI::instance().handle_back());
+    EXPECT_TRUE(panel->closing());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"switch"}));
+    EXPECT_FALSE(UI::instance().handle_back());
+    env.advance(SettingsPanel::CLOSE_FADE_S + 0.02);
+    EXPECT_FALSE(present());
+}
+
+TEST_F(SettingsPanelTest, APressOnTheVeilClosesButNotOneOnThePanel) {
+    open();
+    Rect r = panel->panel().global_rect();
+    env.tap_at({r.x + 10, r.y + 10});
+    EXPECT_FALSE(panel->closing());
+    env.tap_at({r.center().x, r.y - 40});
+    EXPECT_TRUE(panel->closing());
+    EXPECT_GE(r.w, SettingsPanel::PANEL_MIN_WIDTH);
+}
+
+}  // namespace
+}  // namespace tw
