@@ -44,6 +44,9 @@ bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return d1 > 1e-6f && d2 > 1e-6f && d3 > 1e-6f;
 }
 
+// How fill_path fills the inside of its ring.
+enum class Inside { Strip, Ear, None };
+
 // A rim point of a fan given by existing vertices (inner: full colour, outer: clear).
 struct RimEnd {
     int inner = -1, outer = -1;
@@ -60,6 +63,9 @@ struct Canvas::Impl {
     // or bottom edge (a faint line along the window's edges); there the fringe
     // lies wholly outside the shape.
     float aa_in = -0.5f, aa_out = 0.5f;
+    bool software = false;
+    SDL_Renderer* renderer = nullptr;
+    size_t* triangles = nullptr;
     std::vector<SDL_Vertex> verts;
     std::vector<int> idx;
     SDL_Texture* tex = nullptr;  // texture of the pending batch
@@ -69,6 +75,7 @@ struct Canvas::Impl {
     // Scratch buffers, reused by every shape.
     std::vector<Vec2> path;     // local units
     std::vector<Vec2> px;       // pixel units
+    std::vector<Vec2> px2;      // a second outline (soft shadows)
     std::vector<Vec2> normals;
     std::vector<int> ears;
 
@@ -81,6 +88,43 @@ struct Canvas::Impl {
         Vec2 target_size;
     };
     std::vector<Saved> targets;
+
+    void flush() {
+        if (idx.empty()) {
+            verts.clear();
+            return;
+        }
+        SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                           static_cast<int>(idx.size()));
+        *triangles += idx.size() / 3;
+        verts.clear();
+        idx.clear();
+    }
+
+    // Software renderer: a solid, axis-aligned block of whole pixels, the
+    // same pixels that triangles with these corners would cover (the
+    // rasteriser snaps vertices down to whole pixels). A fill-rect blends an
+    // order of magnitude faster than triangles do.
+    void solid_rect(float x0, float y0, float x1, float y1, SDL_Color c) {
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
+        r.w = static_cast<int>(std::floor(x1)) - r.x;
+        r.h = static_cast<int>(std::floor(y1)) - r.y;
+        if (r.w <= 0 || r.h <= 0) return;
+        flush();
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        // Opaque: a plain fill, several times faster than blending each pixel.
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer, &r);
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        *triangles += 2;
+    }
+
+    // `hidden`: local rectangles that opaque drawing will cover next (a box
+    // over its own shadow); those parts are left out.
+    void rounded_interior(const Transform2D& t, Rect r, float rad, int segs, SDL_Color col,
+                          std::vector<Vec2>& scratch, std::span<const Rect> hidden = {});
 
     int add_vertex(Vec2 p, SDL_Color c, Vec2 uv = {}) {
         verts.push_back(SDL_Vertex{{p.x, p.y}, c, {uv.x, uv.y}});
@@ -106,6 +150,33 @@ struct Canvas::Impl {
             v.pop_back();
     }
 
+    // Software renderer: a long slanted segment becomes a row of short ones
+    // (straight joints cost nothing), so that no triangle's bounding box spans
+    // the whole length of the line.
+    std::vector<Vec2> split_scratch;
+    void split_long_diagonals(std::vector<Vec2>& p, bool closed) {
+        constexpr float PIECE = 24;
+        size_t n = p.size(), segs = closed ? n : n - 1;
+        bool any = false;
+        for (size_t i = 0; i < segs && !any; ++i) {
+            Vec2 d = p[(i + 1) % n] - p[i];
+            any = std::min(std::abs(d.x), std::abs(d.y)) > 8 && std::max(std::abs(d.x), std::abs(d.y)) > PIECE;
+        }
+        if (!any) return;
+        auto& out = split_scratch;
+        out.clear();
+        for (size_t i = 0; i < n; ++i) {
+            out.push_back(p[i]);
+            if (i >= segs) break;
+            Vec2 a = p[i], b = p[(i + 1) % n], d = b - a;
+            float lo = std::min(std::abs(d.x), std::abs(d.y)), hi = std::max(std::abs(d.x), std::abs(d.y));
+            if (lo <= 8 || hi <= PIECE) continue;
+            int pieces = static_cast<int>(std::ceil(hi / PIECE));
+            for (int k = 1; k < pieces; ++k) out.push_back(a + d * (static_cast<float>(k) / static_cast<float>(pieces)));
+        }
+        p.swap(out);
+    }
+
     // Vertex normals of a closed ring: outward (for positive area), miter-scaled
     // so that offset edges stay parallel to the originals, capped at sharp corners.
     void ring_normals(const std::vector<Vec2>& p, float orient) {
@@ -123,9 +194,14 @@ struct Canvas::Impl {
     }
 
     // A filled ring with a fringe: inner ring at `inner` along the normal (full
-    // colour), outer ring at `outer` (alpha 0). `convex` fans the inside;
-    // otherwise the inside is ear-clipped.
-    void fill_path(std::vector<Vec2>& p, SDL_Color col, float inner, float outer, bool convex) {
+    // colour), outer ring at `outer` (alpha 0). The inside of a convex shape
+    // is a zig-zag strip, of any other an ear-clipped set; Inside::None leaves
+    // it to the caller.
+    //
+    // The strip matters for the software renderer, which walks the bounding
+    // box of every triangle: a fan from one vertex makes long slivers across
+    // the whole shape, a strip thin triangles stacked across it.
+    void fill_path(std::vector<Vec2>& p, SDL_Color col, float inner, float outer, Inside inside) {
         dedupe(p, true);
         size_t n = p.size();
         if (n < 3) return;
@@ -147,8 +223,16 @@ struct Canvas::Impl {
             tri(ii, ii + 1, jj + 1);
             tri(ii, jj + 1, jj);
         }
-        if (convex) {
-            for (size_t i = 1; i + 1 < n; ++i) tri(base, base + static_cast<int>(i) * 2, base + static_cast<int>(i + 1) * 2);
+        if (inside == Inside::None) return;
+        if (inside == Inside::Strip) {
+            auto v = [&](size_t k) { return base + static_cast<int>(k) * 2; };
+            size_t i = 0, j = n - 1;
+            bool left = true;
+            while (i + 1 < j) {
+                if (left) tri(v(i), v(i + 1), v(j)), ++i;
+                else tri(v(i), v(j - 1), v(j)), --j;
+                left = !left;
+            }
             return;
         }
         // Ear clipping over the original points (the inner ring follows them).
@@ -182,6 +266,35 @@ struct Canvas::Impl {
             } else {
                 i = (i + 1) % count;
             }
+        }
+    }
+
+    // A soft band between two outlines paired point for point: full colour on
+    // `inner`, transparent on `outer`; `fill` also fills inside `inner` (a
+    // strip of triangles).
+    void ring_between(const std::vector<Vec2>& inner, const std::vector<Vec2>& outer, SDL_Color col, bool fill) {
+        size_t n = std::min(inner.size(), outer.size());
+        if (n < 3) return;
+        SDL_Color clear = col;
+        clear.a = 0;
+        int base = static_cast<int>(verts.size());
+        for (size_t i = 0; i < n; ++i) {
+            add_vertex(inner[i], col);
+            add_vertex(outer[i], clear);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            int ii = base + static_cast<int>(i) * 2, jj = base + static_cast<int>((i + 1) % n) * 2;
+            tri(ii, ii + 1, jj + 1);
+            tri(ii, jj + 1, jj);
+        }
+        if (!fill) return;
+        auto v = [&](size_t k) { return base + static_cast<int>(k) * 2; };
+        size_t i = 0, j = n - 1;
+        bool left = true;
+        while (i + 1 < j) {
+            if (left) tri(v(i), v(i + 1), v(j)), ++i;
+            else tri(v(i), v(j - 1), v(j)), --j;
+            left = !left;
         }
     }
 
@@ -221,6 +334,7 @@ struct Canvas::Impl {
     // A stroke along pixel points `p`, `w` pixels wide, miter joints.
     void stroke_path(std::vector<Vec2>& p, SDL_Color col, float w, bool closed, bool round_joints, bool round_caps) {
         dedupe(p, closed);
+        if (software) split_long_diagonals(p, closed);
         size_t n = p.size();
         if (n < 2) {
             if (n == 1 && round_caps) disc(p[0], w * 0.5f, col);
@@ -313,8 +427,11 @@ StyleBox StyleBox::flat(Color bg, float radius, float border_width, Color border
 Canvas::Canvas(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()), renderer_(renderer) {
     impl_->verts.reserve(4096);
     impl_->idx.reserve(8192);
+    impl_->renderer = renderer;
+    impl_->triangles = &triangles_;
     SDL_RendererInfo info{};
     if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        impl_->software = true;
         impl_->aa_in = 0;
         impl_->aa_out = AA;
     }
@@ -336,9 +453,12 @@ void to_pixels(const Transform2D& t, const std::vector<Vec2>& in, std::vector<Ve
 
 // Appends a rounded rectangle's outline (clockwise on screen), `r` already
 // clamped to half the smaller side; `segs_per_corner` 0 gives a plain rectangle.
-void rounded_path(std::vector<Vec2>& out, Rect r, float radius, int segs_per_corner) {
+// `keep_corners`: a zero radius still gives segs_per_corner + 1 (equal)
+// points per corner, so that two outlines pair point for point.
+void rounded_path(std::vector<Vec2>& out, Rect r, float radius, int segs_per_corner, bool keep_corners = false) {
     out.clear();
-    if (radius <= 0 || segs_per_corner <= 0) {
+    if (radius < 0) radius = 0;
+    if (segs_per_corner <= 0 || (radius == 0 && !keep_corners)) {
         out.push_back({r.x, r.y});
         out.push_back({r.right(), r.y});
         out.push_back({r.right(), r.bottom()});
@@ -366,6 +486,76 @@ int corner_segments(float radius_px) {
     return std::max(2, circle_segments(radius_px) / 4);
 }
 
+bool axis_aligned(const Transform2D& t) { return t.b == 0 && t.c == 0; }
+
+// Software renderer, axis-aligned transform: the inside of a rounded rectangle
+// as three solid blocks (the middle column and the two sides between the
+// corners) and four small corner fans. The fans use the very points that
+// rounded_path gives for the same arguments, so they meet the shape's fringe
+// ring exactly.
+}  // namespace
+
+void Canvas::Impl::rounded_interior(const Transform2D& t, Rect r, float rad, int segs, SDL_Color col,
+                                    std::vector<Vec2>& scratch, std::span<const Rect> hidden) {
+    Impl& m = *this;
+    // Each block, minus the hidden rectangles (each cut leaves up to four pieces).
+    auto block = [&](float x0, float y0, float x1, float y1) {
+        Rect pieces[32];
+        size_t count = 0;
+        pieces[count++] = {x0, y0, x1 - x0, y1 - y0};
+        for (const Rect& h : hidden) {
+            Rect next[32];
+            size_t n = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const Rect& a = pieces[i];
+                Rect c = a.intersect(h);
+                if (c.w <= 0 || c.h <= 0) {
+                    if (n < 32) next[n++] = a;
+                    continue;
+                }
+                Rect parts[4] = {{a.x, a.y, a.w, c.y - a.y},
+                                 {a.x, c.bottom(), a.w, a.bottom() - c.bottom()},
+                                 {a.x, c.y, c.x - a.x, c.h},
+                                 {c.right(), c.y, a.right() - c.right(), c.h}};
+                for (const Rect& q : parts)
+                    if (q.w > 0 && q.h > 0 && n < 32) next[n++] = q;
+            }
+            std::copy(next, next + n, pieces);
+            count = n;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            Vec2 a = t.apply(pieces[i].pos()), b = t.apply({pieces[i].right(), pieces[i].bottom()});
+            m.solid_rect(a.x, a.y, b.x, b.y, col);
+        }
+    };
+    if (rad <= 0 || segs <= 0) {
+        block(r.x, r.y, r.right(), r.bottom());
+        return;
+    }
+    block(r.x + rad, r.y, r.right() - rad, r.bottom());
+    block(r.x, r.y + rad, r.x + rad, r.bottom() - rad);
+    block(r.right() - rad, r.y + rad, r.right(), r.bottom() - rad);
+    rounded_path(scratch, r, rad, segs);
+    const Vec2 centres[4] = {{r.right() - rad, r.y + rad}, {r.right() - rad, r.bottom() - rad},
+                             {r.x + rad, r.bottom() - rad}, {r.x + rad, r.y + rad}};
+    const Vec2 signs[4] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    for (int k = 0; k < 4; ++k) {
+        Rect square{std::min(centres[k].x, centres[k].x + signs[k].x * rad),
+                    std::min(centres[k].y, centres[k].y + signs[k].y * rad), rad, rad};
+        bool covered = false;
+        for (const Rect& h : hidden) covered = covered || h.intersect(square) == square;
+        if (covered) continue;
+        int c = m.add_vertex(t.apply(centres[k]), col);
+        int prev = -1;
+        for (int i = 0; i <= segs; ++i) {
+            int v = m.add_vertex(t.apply(scratch[static_cast<size_t>(k * (segs + 1) + i)]), col);
+            if (prev >= 0) m.tri(c, prev, v);
+            prev = v;
+        }
+    }
+}
+
+namespace {
 }  // namespace
 
 void Canvas::push_clip(Rect r) {
@@ -401,18 +591,7 @@ Rect Canvas::clip_rect() const {
     return {0, 0, target_size_.x, target_size_.y};
 }
 
-void Canvas::flush() {
-    Impl& m = *impl_;
-    if (m.idx.empty()) {
-        m.verts.clear();
-        return;
-    }
-    SDL_RenderGeometry(renderer_, m.tex, m.verts.data(), static_cast<int>(m.verts.size()), m.idx.data(),
-                       static_cast<int>(m.idx.size()));
-    triangles_ += m.idx.size() / 3;
-    m.verts.clear();
-    m.idx.clear();
-}
+void Canvas::flush() { impl_->flush(); }
 
 // --- Shapes ----------------------------------------------------------------------------
 
@@ -438,7 +617,9 @@ void Canvas::fill_rect(Rect r, Color c) {
     px.push_back(t.apply({r.right(), r.y}));
     px.push_back(t.apply({r.right(), r.bottom()}));
     px.push_back(t.apply({r.x, r.bottom()}));
-    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out, true);
+    bool blocks = impl_->software && axis_aligned(t);
+    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out, blocks ? Inside::None : Inside::Strip);
+    if (blocks) impl_->rounded_interior(t, r, 0, 0, to_sdl(col), impl_->path);
 }
 
 void Canvas::stroke_rect(Rect r, Color c, float width) {
@@ -456,9 +637,12 @@ void Canvas::rounded_rect(Rect r, float radius, Color fill) {
     use_texture(*this, impl_->tex, nullptr);
     Transform2D t = pixel_transform(xf_, pixel_scale_);
     float rad = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
-    rounded_path(impl_->path, r, rad, corner_segments(rad * t.scale_x()));
+    int segs = corner_segments(rad * t.scale_x());
+    rounded_path(impl_->path, r, rad, segs);
     to_pixels(t, impl_->path, impl_->px);
-    impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out, true);
+    bool blocks = impl_->software && axis_aligned(t);
+    impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out, blocks ? Inside::None : Inside::Strip);
+    if (blocks) impl_->rounded_interior(t, r, rad, segs, to_sdl(col), impl_->path);
 }
 
 void Canvas::style_box(Rect r, const StyleBox& s) {
@@ -469,15 +653,26 @@ void Canvas::style_box(Rect r, const StyleBox& s) {
     Color shadow = s.shadow * mod_;
     if (shadow.a > 0 && (s.shadow_size > 0 || s.shadow_offset != Vec2{})) {
         use_texture(*this, impl_->tex, nullptr);
-        // The shadow fades from the box's edge to shadow_size beyond it: a
-        // ring path half-way out, with a fringe as wide as the blur.
+        // The shadow is the box's outline moved by the offset, fading out to
+        // shadow_size beyond it: a band between that outline and a larger
+        // rounded one, the two paired point for point.
         float blur = std::max(s.shadow_size, AA / sx);
-        Rect sr{r.x + s.shadow_offset.x - blur * 0.5f, r.y + s.shadow_offset.y - blur * 0.5f, r.w + blur, r.h + blur};
-        float srad = rad + blur * 0.5f;
-        rounded_path(impl_->path, sr, srad, std::max(3, corner_segments(srad * sx)));
+        Rect inner{r.x + s.shadow_offset.x, r.y + s.shadow_offset.y, r.w, r.h};
+        int segs = std::max(3, corner_segments((rad + blur) * sx));
+        rounded_path(impl_->path, inner, rad, segs, true);
         to_pixels(t, impl_->path, impl_->px);
-        float f = blur * sx;
-        impl_->fill_path(impl_->px, to_sdl(shadow), -f * 0.5f, f * 0.5f, true);
+        rounded_path(impl_->path, inner.grown(blur), rad + blur, segs, true);
+        to_pixels(t, impl_->path, impl_->px2);
+        bool blocks = impl_->software && axis_aligned(t);
+        impl_->ring_between(impl_->px, impl_->px2, to_sdl(shadow), !blocks);
+        if (blocks) {
+            // Under an opaque background the middle of the shadow would be
+            // painted over: the box's solid core is left out.
+            Rect core[2] = {{r.x + rad, r.y, r.w - 2 * rad, r.h}, {r.x, r.y + rad, r.w, r.h - 2 * rad}};
+            bool opaque_box = s.draw_center && (s.bg * mod_).a >= 1;
+            impl_->rounded_interior(t, inner, rad, rad > 0 ? segs : 0, to_sdl(shadow), impl_->path,
+                                    opaque_box ? std::span<const Rect>(core) : std::span<const Rect>());
+        }
     }
     if (s.draw_center && s.bg.a > 0) rounded_rect(r, rad, s.bg);
     if (s.border_width > 0 && s.border.a > 0) {
@@ -509,7 +704,7 @@ void Canvas::disc(Vec2 center, float radius, Color c) {
         path[static_cast<size_t>(k)] = {center.x + std::cos(a) * radius, center.y + std::sin(a) * radius};
     }
     to_pixels(t, path, impl_->px);
-    impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out, true);
+    impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out, Inside::Strip);
 }
 
 void Canvas::circle(Vec2 center, float radius, Color c, float width) {
@@ -574,7 +769,7 @@ void Canvas::polygon(std::span<const Vec2> pts, Color c) {
         if (sign == 0) sign = z;
         else if ((z > 0) != (sign > 0)) convex = false;
     }
-    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out, convex);
+    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out, convex ? Inside::Strip : Inside::Ear);
 }
 
 void Canvas::triangles(std::span<const Vec2> pts, std::span<const Color> colors) {
@@ -701,6 +896,7 @@ void Canvas::begin_target(const Texture& target, float scale, bool clear) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
 }
 
