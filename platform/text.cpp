@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -18,6 +19,7 @@ namespace tw {
 namespace {
 
 constexpr const char* ELLIPSIS = "\u2026";
+constexpr int MAX_PIXEL_SIZE = 512;
 
 float measure_line(std::string_view line, const std::vector<std::shared_ptr<Font>>& chain) {
     float w = 0;
@@ -258,7 +260,10 @@ TextLayout layout_text(std::string_view text, const TextStyle& style, float max_
     TextLayout L;
     if (!(pixel_scale > 0)) pixel_scale = 1;
     L.pixel_scale = pixel_scale;
-    int px = std::max(1, static_cast<int>(std::lround(style.size * pixel_scale)));
+    // Sizes from themes and callers are trusted only this far: a huge size
+    // would ask for a surface larger than memory.
+    float want = std::isfinite(style.size) ? style.size * pixel_scale : 1.f;
+    int px = static_cast<int>(std::lround(std::clamp(want, 1.f, static_cast<float>(MAX_PIXEL_SIZE))));
     auto chain = font_chain(style.font, px);
     if (chain.empty()) return L;
     const Font& main = *chain.front();
@@ -340,8 +345,8 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
     auto snap_x = [&](float x) { return axis ? std::round((t.tx + x) * ps) / ps - t.tx : x; };
     auto snap_y = [&](float y) { return axis ? std::round((t.ty + y) * ps) / ps - t.ty : y; };
 
-    const int outline_px = style.outline_width > 0
-                               ? std::max(1, static_cast<int>(std::lround(style.outline_width * s)))
+    const int outline_px = style.outline_width > 0 && std::isfinite(style.outline_width)
+                               ? std::clamp(static_cast<int>(std::lround(style.outline_width * s)), 1, 64)
                                : 0;
     const Color outline = style.outline_color.with_alpha(style.outline_color.a * style.outline_opacity);
 

@@ -4,6 +4,7 @@
 // the confirmation dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,27 @@ TEST_F(ControlsTest, ConfirmDialogIsModalAndClosesOnAChoice) {
     tap({20, 20});
     EXPECT_EQ(no, 2);
     EXPECT_EQ(below, 0);
+}
+
+TEST_F(ControlsTest, HostileTextAndSizesDrawWithoutHarm) {
+    auto* col = put<VBox>({0, 0, 1080, 1920});
+    auto* huge = col->add<Label>("Huge");
+    huge->set_font_size(1e9f);
+    auto* nan = col->add<Label>("NaN");
+    nan->set_font_size(std::nanf(""));
+    nan->set_outline(std::nanf(""));
+    col->add<Label>(std::string("bad \xff\xfe bytes \0 and \x01 controls", 30));
+    auto* wrap = col->add<Label>(std::string(5000, 'W'));
+    wrap->set_wrap(true);
+    auto* f = col->add<TextField>();
+    f->set_max_length(5);
+    for (int i = 0; i < 3; ++i) app.frame();
+    f->grab_focus();
+    type("\xc3");
+    type("ab\xe2\x9b");
+    EXPECT_EQ(f->text(), "\uFFFDab\uFFFD\uFFFD") << "bad bytes count one character each";
+    app.frame();
+    EXPECT_GT(wrap->line_count(), 10u);
 }
 
 }  // namespace
