@@ -1,7 +1,5 @@
 #include "platform/gallery.hpp"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -174,9 +172,6 @@ private:
         c.disc({46, 46}, 13, Color::hex("#f6ecd4"));
         c.polygon(std::vector<Vec2>{{4, 60}, {20, 36}, {30, 60}}, Color::hex("#2f7d4f"));
         c.end_target();
-        // Clearing the target leaves the renderer's blend mode at "none", which
-        // would make every later translucent shape opaque.
-        SDL_SetRenderDrawBlendMode(c.renderer(), SDL_BLENDMODE_BLEND);
     }
     std::shared_ptr<Texture> tex_;
 };
