@@ -243,6 +243,8 @@ void App::wait_for_next_frame(double started) {
     if (spent < FRAME) std::this_thread::sleep_for(std::chrono::duration<double>(FRAME - spent));
 }
 
+void App::request_portrait() { SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown"); }
+
 void App::quit(int code) {
     quitting_ = true;
     exit_code_ = code;

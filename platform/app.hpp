@@ -80,6 +80,8 @@ public:
     // Runs frames until quit() (windowed: blocks on events while idle).
     int run();
     void quit(int code = 0);
+    // Asks the system to keep the screen in portrait (phones; no effect on desktop).
+    void request_portrait();
     bool quitting() const { return quitting_; }
     int exit_code() const { return exit_code_; }
     // The system back request (Escape, AC Back).

@@ -13,6 +13,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // A timer that falls further behind than this many intervals drops its backlog.
 constexpr int MAX_CATCH_UP = 100;
+// The longest frame a real clock reports to frame callbacks.
+constexpr double MAX_FRAME_SECONDS = 0.5;
 
 struct FrameSlot : detail::SlotBase {
     std::function<void(double)> fn;
@@ -109,7 +111,10 @@ double Loop::run_step(double dt, double exact_now) {
         now_ = exact_now >= 0 ? exact_now : now_ + dt;
     } else {
         double t = m.real_seconds();
-        dt = t - m.last_real;
+        // After a suspension (or a long stall) the frame callbacks get at most
+        // MAX_FRAME_SECONDS, so that nothing steps hours at once; timers
+        // still see the true time.
+        dt = std::min(t - m.last_real, MAX_FRAME_SECONDS);
         m.last_real = t;
         now_ = t;
     }

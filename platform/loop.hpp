@@ -34,9 +34,9 @@ public:
 
     // --- One frame ----------------------------------------------------------
     // Advances the clock by dt (manual) or to the real time (real clock; dt is
-    // then the measured frame time), polls the hooks (HTTP), fires due timers in
-    // order of due time, runs frame callbacks with dt, then runs the deferred
-    // actions. Returns the dt used.
+    // then the measured frame time, at most half a second), polls the hooks
+    // (HTTP), fires due timers in order of due time, runs frame callbacks with
+    // dt, then runs the deferred actions. Returns the dt used.
     double step(double dt = 0);
     // Advances a manual clock by `seconds` in steps of at most `frame` seconds.
     void advance(double seconds, double frame = 1.0 / 60);

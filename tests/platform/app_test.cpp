@@ -181,3 +181,36 @@ TEST_F(AppTest, RealTimeRunEndsAfterRunForAndWritesTheScreenshot) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// A window under SDL's dummy video driver: no accelerated renderer, so the
+// App falls back to a software one; sizes and screenshots work as on a desktop.
+TEST_F(AppTest, WindowedAppFallsBackToASoftwareRenderer) {
+    App app;
+    AppOptions o;
+    o.width = 360;
+    o.height = 640;
+    o.manual_clock = true;
+    o.audio = false;
+    ASSERT_TRUE(app.init(o));
+    EXPECT_FALSE(app.headless());
+    EXPECT_NEAR(app.scale(), 1 / 3.f, 1e-6);
+    EXPECT_NEAR(app.logical_size().y, 1920, 0.01);
+    auto* fill = app.root().add<Filled>(Color{1, 0, 0, 1});
+    fill->set_full_rect();
+    app.frame(0.016);
+    std::string path = (std::filesystem::temp_directory_path() / "tw_window_shot.png").string();
+    EXPECT_TRUE(app.save_screenshot(path));
+    std::remove(path.c_str());
+    app.set_window_size(400, 800);
+    EXPECT_NEAR(app.logical_size().y, 2160, 0.01);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(app.run(), 0);
+}
+
+}  // namespace
+}  // namespace tw
