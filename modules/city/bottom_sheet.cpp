@@ -78,6 +78,7 @@ Color BuildingSheet::res_color(std::string_view resource) {
 
 BuildingSheet::BuildingSheet() {
     name = "building_sheet";
+    add_to_group(GROUP);
     mouse_filter = MouseFilter::Ignore;
     set_full_rect();
 

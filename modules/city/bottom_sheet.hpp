@@ -41,6 +41,8 @@ class VBox;
 
 class BuildingSheet : public Control {
 public:
+    // Every sheet is in this group, so that overlays can keep clear of it.
+    static constexpr const char* GROUP = "building_sheet";
     static constexpr std::array<const char*, 3> TROOPS{"spearmen", "cavalry", "archers"};
     static constexpr const char* INK = "#2b2113";
     static constexpr const char* DANGER = "#b14646";

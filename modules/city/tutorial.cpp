@@ -9,6 +9,7 @@
 #include "core/sfx.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
+#include "modules/city/bottom_sheet.hpp"
 #include "modules/city/motion_slot.hpp"
 #include "platform/app.hpp"
 #include "platform/canvas.hpp"
@@ -111,10 +112,27 @@ float CityTutorial::bottom_safe_inset() const {
     return app ? std::max(0.f, app->safe_bottom()) : 0.f;
 }
 
+float CityTutorial::dialog_rest_top() const {
+    return size().y - (DIALOG_BOTTOM + bottom_safe_inset()) - DIALOG_HEIGHT;
+}
+
+float CityTutorial::dialog_wanted_top() const {
+    float top = dialog_rest_top();
+    // The dialog takes every touch on it; over an open sheet it would hide
+    // the very buttons a step asks for (Build, Train).
+    for (Node* n : Node::nodes_in_group(BuildingSheet::GROUP)) {
+        auto* sheet = dynamic_cast<BuildingSheet*>(n);
+        if (!sheet || !sheet->is_open() || !sheet->is_visible_in_tree()) continue;
+        float sheet_top = to_local(sheet->panel().global_rect().pos()).y;
+        if (sheet_top < top + DIALOG_HEIGHT) top = std::min(top, sheet_top - SHEET_GAP - DIALOG_HEIGHT);
+    }
+    return std::max(top, 0.f);
+}
+
 void CityTutorial::layout_children() {
     Vec2 own = size();
-    float bottom = own.y - (DIALOG_BOTTOM + bottom_safe_inset());
-    slot_->set_rect({DIALOG_SIDE, bottom - DIALOG_HEIGHT, std::max(0.f, own.x - 2 * DIALOG_SIDE), DIALOG_HEIGHT});
+    dialog_top_ = dialog_wanted_top();
+    slot_->set_rect({DIALOG_SIDE, dialog_top_, std::max(0.f, own.x - 2 * DIALOG_SIDE), DIALOG_HEIGHT});
 }
 
 // --- Steps ------------------------------------------------------------------------
@@ -234,6 +252,15 @@ void CityTutorial::point_at(Vec2 pos) {
 void CityTutorial::process(double dt) {
     if (!active_) return;
     time_ += dt;
+
+    // The dialog glides to its place: above the tab bar, or above an open sheet.
+    float wanted = dialog_wanted_top();
+    if (dialog_top_ < 0 || std::abs(wanted - dialog_top_) < 0.5f) {
+        dialog_top_ = wanted;
+    } else {
+        dialog_top_ += (wanted - dialog_top_) * std::min(1.f, LIFT_RATE * static_cast<float>(dt));
+    }
+    if (slot_->position.y != dialog_top_) slot_->position.y = dialog_top_;
     Json target = current_target();
     if (json::str(target, "kind") != "tab") return;
     std::string id = json::str(target, "id");

@@ -61,6 +61,11 @@ public:
     // tab's centre, its y this far above the bottom.
     static constexpr float TAB_POINTER_SHIFT = 36;
     static constexpr float TAB_POINTER_RISE = 150;
+    // While a building sheet is open the dialog stands this far above the
+    // sheet's top instead of over it, so the sheet's buttons stay reachable.
+    static constexpr float SHEET_GAP = 16;
+    // How quickly the dialog follows that place (share of the way per second).
+    static constexpr float LIFT_RATE = 14;
 
     CityTutorial();
 
@@ -92,6 +97,11 @@ public:
     double running_time() const { return time_; }
     // The band below the safe area, in overlay units (0 without one).
     float bottom_safe_inset() const;
+    // The top of the dialog at rest, above the tab bar (overlay units).
+    float dialog_rest_top() const;
+    // Where the dialog's top is to stand now: at rest, or above an open
+    // building sheet that would cover its place.
+    float dialog_wanted_top() const;
 
     void process(double dt) override;
     void layout_children() override;
@@ -105,6 +115,7 @@ private:
     bool active_ = false;
     bool started_ = false;
     double time_ = 0;
+    float dialog_top_ = -1;  // where the dialog's top stands now (-1: not laid out yet)
     MotionSlot* slot_ = nullptr;
     PanelContainer* dialog_ = nullptr;
     Label* text_ = nullptr;

@@ -11,6 +11,8 @@
 #include <cmath>
 
 #include "city_services_fixture.hpp"
+#include "modules/city/city_screen.hpp"
+#include "modules/city/tutorial.hpp"
 #include "platform/controls.hpp"
 
 namespace tw {
@@ -600,6 +602,29 @@ TEST_F(BuildingSheetPictureTest, RendersAsAParchmentPanelOnThePhone) {
         ASSERT_EQ(SDL_RenderReadPixels(app.renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0);
         expect_rgb(px, 0x8db25a);
     }
+}
+
+TEST_F(BuildingSheetPictureTest, OpenInsideTheCityScreen) {
+    // The sheet of this fixture goes; the city screen brings its own, and the tutorial.
+    host->clear_children();
+    sheet = nullptr;
+    Json buildings = Json::array({building("townHall", 3), building("lumberMill", 3), building("quarry", 2, 40'000),
+                                  building("warehouse", 1), building("barracks", 1)});
+    apply(doc(buildings, {{"resources", resources(900, 150, 60)}}, {{"tutorialStep", 4}}));
+    auto* screen = host->add<CityScreen>();
+    screen->set_full_rect();
+    run(0.5);
+    screen->sheet().open_for("barracks");
+    run(0.6);
+    auto out = std::filesystem::temp_directory_path() / "tw_shots";
+    std::filesystem::create_directories(out);
+    std::string path = (out / "city_sheet_barracks.png").string();
+    ASSERT_TRUE(app.save_screenshot(path));
+    std::printf("[ picture  ] %s\n", path.c_str());
+    ASSERT_NE(screen->tutorial(), nullptr);
+    EXPECT_EQ(screen->tutorial()->step(), 4);
+    // The sheet leaves the city's upper part to the city.
+    EXPECT_GT(screen->sheet().panel().global_rect().y, CONTENT_TOP + 1600 * (1 - BuildingSheet::MAX_HEIGHT_FRACTION) - 1);
 }
 
 }  // namespace

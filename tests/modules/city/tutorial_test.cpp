@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "city_services_fixture.hpp"
+#include "modules/city/bottom_sheet.hpp"
 #include "platform/controls.hpp"
 
 namespace tw {
@@ -225,6 +226,35 @@ TEST_F(CityTutorialTest, DialogSitsAboveTheTabBarAndLetsTouchesThrough) {
         Control* on = app.hit_test({d.x + 40, d.y + d.h - 40});
         EXPECT_TRUE(on && (on == &tutorial->dialog() || tutorial->dialog().is_ancestor_of(on)));
     }
+}
+
+TEST_F(CityTutorialTest, DialogStepsAsideWhileABuildingSheetIsOpen) {
+    // The city's content area between the shell's bands, with its sheet.
+    auto* city = app.root().add<Control>();
+    city->set_anchors(0, 0, 1, 1, 0, 170, 0, -150);
+    city->clip_contents = true;
+    auto* sheet = city->add<BuildingSheet>();
+    start_at(0);
+    run(0.4);
+    Rect rest = tutorial->dialog().global_rect();
+
+    // The first step asks for the lumber mill's Build button: it must not lie
+    // under the dialog.
+    sheet->open_for("lumberMill");
+    run(0.8);
+    Rect d = tutorial->dialog().global_rect();
+    Rect panel = sheet->panel().global_rect();
+    EXPECT_NEAR(d.y + d.h, panel.y - CityTutorial::SHEET_GAP, 0.5);
+    EXPECT_FLOAT_EQ(d.x, rest.x);
+    EXPECT_FLOAT_EQ(d.h, rest.h);
+    ASSERT_TRUE(driver.press("sheet_action"));
+    ASSERT_EQ(transport.pending.size(), 1u);
+    EXPECT_EQ(transport.pending.front().path(), "/city/build");
+    transport.answer(500, "");
+
+    sheet->close();
+    run(0.8);
+    EXPECT_EQ(tutorial->dialog().global_rect().y, rest.y);
 }
 
 TEST_F(CityTutorialTest, PointerBobsOverItsTarget) {
