@@ -233,8 +233,17 @@ void App::wait_for_next_frame(double started) {
         // Nothing animates (or nothing can be seen): sleep until an event, the
         // next timer, or a short while when a request is in flight.
         double wait = std::min(loop.seconds_to_next_timer(), 0.5);
-        if (loop.has_work_in_flight()) wait = std::min(wait, 0.01);
         if (hidden) wait = std::max(wait, 0.01);
+        if (loop.has_work_in_flight()) {
+            // Wake for the network as soon as it has something, and look at
+            // input at least every 10 ms.
+            wait = std::min(wait, 0.01);
+            if (loop.idle_wait) {
+                SDL_PumpEvents();
+                if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) loop.idle_wait(wait);
+                return;
+            }
+        }
         if (wait > 0.001) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000));
         return;
     }

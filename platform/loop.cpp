@@ -60,8 +60,10 @@ struct Loop::Impl {
 };
 
 Loop& Loop::get() {
-    static Loop loop;
-    return loop;
+    // Never destroyed: timers of services that outlive main() unregister
+    // from it during static destruction.
+    static Loop* loop = new Loop;
+    return *loop;
 }
 
 Loop::Loop() : impl_(std::make_unique<Impl>()) {}

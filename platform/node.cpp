@@ -12,9 +12,10 @@ namespace tw {
 namespace {
 
 // Members of each group, in order of joining.
+// The registries are never destroyed: nodes that outlive main() still leave them.
 std::unordered_map<std::string, std::vector<Node*>>& group_registry() {
-    static std::unordered_map<std::string, std::vector<Node*>> groups;
-    return groups;
+    static auto* groups = new std::unordered_map<std::string, std::vector<Node*>>;
+    return *groups;
 }
 
 struct PendingChange {
@@ -25,8 +26,8 @@ struct PendingChange {
 };
 
 std::vector<PendingChange>& pending_changes() {
-    static std::vector<PendingChange> list;
-    return list;
+    static auto* list = new std::vector<PendingChange>;
+    return *list;
 }
 
 bool g_redraw = true;
