@@ -372,6 +372,11 @@ TEST_F(BuildingSheetTest, TrainerRemembersTroopAndCountAcrossOpenings) {
     EXPECT_DOUBLE_EQ(part<Slider>("train_slider")->value(), 10);
 
     ASSERT_TRUE(driver.press("troop_cavalry"));
+    // A finger dragged along the slider (inside the sheet's scroll view) sets the count.
+    Rect track = part<Slider>("train_slider")->global_rect();
+    driver.drag({track.x + 30, track.y + track.h / 2}, {track.x + track.w + 40, track.y + track.h / 2});
+    EXPECT_EQ(sheet->train_count(), BuildingSheet::TRAIN_MAX);
+    EXPECT_EQ(text("train_count"), "50");
     part<Slider>("train_slider")->set_value(25);
     // Pressing the chosen troop again keeps it chosen.
     ASSERT_TRUE(driver.press("troop_cavalry"));
