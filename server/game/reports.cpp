@@ -18,7 +18,12 @@ int64_t owner_of(Ctx& ctx, int64_t id) { return ctx.db.scalar("SELECT player_id 
 int64_t add_report(Ctx& ctx, int64_t player_id, const Json& doc) {
     ctx.db.run("INSERT INTO reports(player_id, created_at, body) VALUES(?, ?, ?)", player_id,
                json::integer(doc, "createdAt", ctx.now), json::encode(doc));
-    return ctx.db.last_id();
+    int64_t id = ctx.db.last_id();
+    ctx.db.run(
+        "DELETE FROM reports WHERE player_id = ? AND id NOT IN "
+        "(SELECT id FROM reports WHERE player_id = ? ORDER BY id DESC LIMIT ?)",
+        player_id, player_id, REPORTS_KEPT);
+    return id;
 }
 
 Reply list_reports(Ctx& ctx) {

@@ -7,6 +7,8 @@
 namespace tw::server {
 
 inline constexpr int64_t REPORTS_LISTED = 50;
+// Older reports than the latest this many of a player are dropped.
+inline constexpr int64_t REPORTS_KEPT = 200;
 
 // Stores a report for a player; `doc` is everything but `id` and `read`.
 int64_t add_report(Ctx& ctx, int64_t player_id, const Json& doc);

@@ -68,6 +68,29 @@ private:
         // The whole request, headers and body, must arrive within the time
         // limit; an idle keep-alive connection is closed after it as well.
         beast::get_lowest_layer(stream_).expires_after(shared_->options.read_timeout);
+        http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec,
+                                                                                            std::size_t) {
+            self->on_header(ec);
+        });
+    }
+
+    // A client that asks before sending its body (Expect: 100-continue, as
+    // libcurl does for larger bodies) is told to go ahead; the deadline of
+    // the read still runs.
+    void on_header(beast::error_code ec) {
+        if (ec) return on_read(ec);
+        if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
+            auto cont = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            http::async_write(stream_, *cont, [self = this->shared_from_this(), cont](beast::error_code ec2, std::size_t) {
+                if (ec2) return;
+                self->read_body();
+            });
+            return;
+        }
+        read_body();
+    }
+
+    void read_body() {
         http::async_read(stream_, buffer_, *parser_,
                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }

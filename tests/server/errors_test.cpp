@@ -116,6 +116,15 @@ TEST_F(ErrorsTest, ARequestThatNeverFinishesIsDroppedAfterTheReadTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
+TEST_F(ErrorsTest, AClientThatExpectsContinueIsToldToGoOn) {
+    std::string body = R"({"name":"Patient"})";
+    ClientResponse r = raw_exchange(port(), head("POST", "/api/me/name",
+                                                 "Expect: 100-continue\r\nContent-Type: application/json\r\n"
+                                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n"));
+    // The interim answer comes before any body was sent.
+    EXPECT_EQ(r.status, 100);
+}
+
 TEST_F(ErrorsTest, KeepAliveServesSeveralRequestsOnOneConnection) {
     HttpConnection c(port());
     for (int i = 0; i < 3; ++i) {
