@@ -15,11 +15,11 @@ std::string sprintf_text(std::string_view text, const std::vector<FillValue>& va
             out += c;
             continue;
         }
-        char spec = text[i + 1];
-        if (spec == '%') {
+        char conversion = text[i + 1];
+        if (conversion == '%') {
             out += '%';
             ++i;
-        } else if ((spec == 'd' || spec == 's') && next < values.size()) {
+        } else if ((conversion == 'd' || conversion == 's') && next < values.size()) {
             out += values[next++].text;
             ++i;
         } else {
