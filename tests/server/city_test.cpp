@@ -129,7 +129,7 @@ TEST_F(CityTest, ParallelBuildsStartOneConstructionAndSpendOnce) {
     for (const char* t : types)
         if (!building_of(s, t)["upgradeEndsAt"].is_null()) {
             ++running;
-            spent = Formulas::building_cost(def(t), 1);
+            spent = Formulas::building_cost(def(t), level_of(s, t) + 1);
         }
     EXPECT_EQ(running, 1);
     EXPECT_DOUBLE_EQ(json::real(json::object(json::object(s, "city"), "resources"), "wood"), 1000 - spent.wood);
