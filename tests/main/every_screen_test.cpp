@@ -79,12 +79,12 @@ TEST_P(EveryScreen, OpensAndFits) {
 
     // A fresh installation: the name prompt over the empty shell.
     ASSERT_TRUE(env.pump([&] { return env.find<NamePrompt>("NamePrompt") != nullptr; }));
-    env.advance(0.4);
+    env.advance(0.4, 0.05);
     expect_on_screen("name prompt");
     shot("name_prompt");
     env.find<NamePrompt>("NamePrompt")->confirm();
     ASSERT_TRUE(env.pump([&] { return shell->current_tab() == "city"; }));
-    env.advance(1.2);
+    env.advance(1.2, 0.05);
 
     // The bands' content stays in its band.
     expect_inside(shell->name_label(), shell->hud(), "name row");
@@ -93,18 +93,18 @@ TEST_P(EveryScreen, OpensAndFits) {
 
     for (const char* tab : MainShell::TABS) {
         shell->select_tab(tab);
-        env.advance(0.3);
+        env.advance(0.3, 0.05);
         expect_on_screen(tab);
         if (std::string(tab) == "city") {
             UI::instance().toast(I18n::instance().t("net.online"), UI::KIND_SUCCESS);
             UI::instance().toast(I18n::instance().t("settings.urlSaved"));
             UI::instance().toast(I18n::instance().t("app.exitConfirm"), UI::KIND_ERROR);
             shell->offline_banner().show();
-            env.advance(0.4);
+            env.advance(0.4, 0.05);
             expect_on_screen("toasts");
             shot("city");
             shell->offline_banner().hide();
-            env.advance(3.5);
+            env.advance(3.5, 0.05);
         }
     }
     shot("shop");
@@ -113,16 +113,16 @@ TEST_P(EveryScreen, OpensAndFits) {
     auto* settings = env.find<SettingsPanel>("SettingsPanel");
     ASSERT_NE(settings, nullptr);
     for (int i = 0; i < SettingsPanel::TAPS_TO_REVEAL; ++i) settings->tap_title();
-    env.advance(0.4);
+    env.advance(0.4, 0.05);
     expect_on_screen("settings");
     shot("settings");
     settings->close();
-    env.advance(0.4);
+    env.advance(0.4, 0.05);
 
     shell->select_tab("city");
     shell->handle_back();
     ASSERT_NE(shell->exit_dialog(), nullptr);
-    env.advance(0.3);
+    env.advance(0.3, 0.05);
     expect_on_screen("exit");
     shot("exit");
 }

@@ -8,6 +8,7 @@
 // length until a condition holds; advance() moves the manual clock, which
 // drives timers, tweens and the shell's one-second timer.
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,6 +58,11 @@ public:
     std::unique_ptr<Services> services;
 
     ShellEnv() {
+        // The shell looks system faces up through fontconfig, whose
+        // configuration stays allocated until FcFini; released at exit so the
+        // leak checker sees a clean end.
+        static const bool fini_at_exit = [] { return std::atexit([] { FcFini(); }) == 0; }();
+        (void)fini_at_exit;
         // The manual clock from the start, so documents made before start()
         // are exact as of the game's "now".
         Loop::get().reset();
