@@ -5,13 +5,13 @@
 // is an in-process transport that answers on the next frame, so no network
 // time is measured.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/services.hpp"
@@ -29,7 +29,7 @@ using namespace tw;
 
 // Answers the shell's requests on the next frame, as a fast server would.
 class InstantServer : public HttpTransport {
-public:
+  public:
     InstantServer() {
         hook_ = Loop::get().add_poll_hook([this] {
             auto ready = std::move(pending_);
@@ -42,7 +42,7 @@ public:
         pending_.push_back({std::move(request), std::move(done)});
     }
 
-private:
+  private:
     HttpResponse answer(const HttpRequest& req) const {
         HttpResponse r;
         r.status = 200;
@@ -53,12 +53,16 @@ private:
             r.body = R"({"week":4})";
         } else {
             Json doc{{"serverTime", now},
-                     {"player", {{"name", "Aldric the Bold"}, {"allianceTag", "ABC"}, {"shieldUntil", now + 7'200'000}}},
-                     {"city", {{"resources", {{"wood", 1200.0}, {"stone", 800.0}, {"gold", 90.0}}},
-                               {"resourcesAt", now},
-                               // About a unit a frame, so the amounts' texts change all the time.
-                               {"production", {{"wood", 216000.0}, {"stone", 144000.0}, {"gold", 36000.0}}},
-                               {"capacity", 1'000'000.0}}}};
+                     {"player",
+                      {{"name", "Aldric the Bold"},
+                       {"allianceTag", "ABC"},
+                       {"shieldUntil", now + 7'200'000}}},
+                     {"city",
+                      {{"resources", {{"wood", 1200.0}, {"stone", 800.0}, {"gold", 90.0}}},
+                       {"resourcesAt", now},
+                       // About a unit a frame, so the amounts' texts change all the time.
+                       {"production", {{"wood", 216000.0}, {"stone", 144000.0}, {"gold", 36000.0}}},
+                       {"capacity", 1'000'000.0}}}};
             r.body = json::encode(doc);
         }
         return r;
@@ -68,7 +72,8 @@ private:
 };
 
 std::string bench_dir() {
-    auto dir = std::filesystem::temp_directory_path() / ("tw_shell_bench_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tw_shell_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     files::write_file_atomic((dir / "onboarded.json").string(), R"({"done":true})");
     return dir.string();

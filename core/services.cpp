@@ -43,8 +43,10 @@ Services::Services(App& app, ServicesOptions options) {
         // so the stored file is put back as it was.
         auto stored = files::read_user_file(Net::SERVER_URL_FILE);
         net_->set_server_url(*options.server_url);
-        if (stored) files::write_user_file(Net::SERVER_URL_FILE, *stored);
-        else files::remove_user_file(Net::SERVER_URL_FILE);
+        if (stored)
+            files::write_user_file(Net::SERVER_URL_FILE, *stored);
+        else
+            files::remove_user_file(Net::SERVER_URL_FILE);
     }
     Net::set_instance(net_.get());
 
@@ -69,7 +71,8 @@ Services::~Services() {
     if (UI::has_instance() && &UI::instance() == ui_.get()) UI::set_instance(nullptr);
     ui_.reset();
     game_data_.reset();
-    if (GameState::has_instance() && &GameState::instance() == state_.get()) GameState::set_instance(nullptr);
+    if (GameState::has_instance() && &GameState::instance() == state_.get())
+        GameState::set_instance(nullptr);
     state_.reset();
     if (Net::has_instance() && &Net::instance() == net_.get()) Net::set_instance(nullptr);
     net_.reset();
@@ -87,7 +90,8 @@ Sfx& Services::sfx() { return Sfx::instance(); }
 
 GameData& game_data() {
     if (!g_current) {
-        std::fprintf(stderr, "tarnwick: the rules document used before the application loaded it\n");
+        std::fprintf(stderr,
+                     "tarnwick: the rules document used before the application loaded it\n");
         std::abort();
     }
     return g_current->game_data();

@@ -37,7 +37,7 @@ struct ServicesOptions {
 };
 
 class Services {
-public:
+  public:
     // Makes the services in order, runs their start-up and sets their instances.
     Services(App& app, ServicesOptions options = {});
     ~Services();
@@ -57,7 +57,7 @@ public:
     Sfx& sfx();
     UI& ui() { return *ui_; }
 
-private:
+  private:
     std::unique_ptr<CurlTransport> curl_;
     HttpTransport* transport_ = nullptr;
     Connection poll_hook_;

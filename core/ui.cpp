@@ -21,7 +21,7 @@ UI* g_instance = nullptr;
 // slots; the panel inside moves freely, so its slide never fights the list's
 // layout (which runs again whenever a toast comes or goes).
 class ToastSlot : public Control {
-public:
+  public:
     explicit ToastSlot(Control* panel) : panel_(panel) {
         mouse_filter = MouseFilter::Ignore;
         h_flag = SizeFlag::Center;
@@ -31,7 +31,7 @@ public:
         if (panel_) panel_->set_size(panel_->min_size());
     }
 
-private:
+  private:
     Control* panel_;
 };
 
@@ -175,8 +175,10 @@ bool UI::handle_back() {
         modals_.pop_back();
         // A hidden panel's entry is discarded for good, even if it shows again.
         if (!top.exists() || !top.panel->is_visible_in_tree()) continue;
-        if (top.closer) top.closer();
-        else top.panel->queue_free();
+        if (top.closer)
+            top.closer();
+        else
+            top.panel->queue_free();
         return true;
     }
     return false;

@@ -25,19 +25,19 @@ class Node;
 class VBox;
 
 class UI {
-public:
+  public:
     static constexpr const char* KIND_INFO = "info";
     static constexpr const char* KIND_SUCCESS = "success";
     static constexpr const char* KIND_ERROR = "error";
     static constexpr int OVERLAY_ORDER = 128;
-    static constexpr double TOAST_SECONDS = 2.6;   // fully shown, by default
+    static constexpr double TOAST_SECONDS = 2.6;  // fully shown, by default
     static constexpr double TOAST_SLIDE_S = 0.25;
     static constexpr double TOAST_FADE_S = 0.35;
-    static constexpr float TOAST_TOP = 120;        // below the overlay's top edge
+    static constexpr float TOAST_TOP = 120;  // below the overlay's top edge
     static constexpr float TOAST_GAP = 10;
-    static constexpr float TOAST_SLIDE = 30;       // starts this far above its place
+    static constexpr float TOAST_SLIDE = 30;  // starts this far above its place
     static constexpr float TOAST_TEXT_SIZE = 30;
-    static constexpr float TOAST_MAX_TEXT_W = 880; // longer texts wrap
+    static constexpr float TOAST_MAX_TEXT_W = 880;  // longer texts wrap
 
     // Makes the overlay on `app`'s layer of drawing order 128.
     explicit UI(App& app);
@@ -55,7 +55,8 @@ public:
 
     // Shows a toast below those already shown. It stays `seconds` fully shown
     // (counted from now), then fades for 0.35 s and is removed.
-    void toast(std::string_view text, std::string_view kind = KIND_INFO, double seconds = TOAST_SECONDS);
+    void toast(std::string_view text, std::string_view kind = KIND_INFO,
+               double seconds = TOAST_SECONDS);
 
     // The area above every screen, covering the visible window, on which
     // full-screen dialogs are placed. It lets touches through.
@@ -78,7 +79,7 @@ public:
     VBox& toast_list() { return *toast_list_; }
     std::vector<Control*> toasts() const;
 
-private:
+  private:
     struct Entry {
         Node* panel;
         std::weak_ptr<void> alive;

@@ -43,7 +43,8 @@ void add_screen(const char* tab_id) {
     if constexpr (requires { sizeof(T); }) {
         if constexpr (std::is_base_of_v<Control, T> && std::is_default_constructible_v<T>) {
             if (!ScreenRegistry::has(tab_id))
-                ScreenRegistry::add(tab_id, [] { return std::unique_ptr<Node>(std::make_unique<T>()); });
+                ScreenRegistry::add(tab_id,
+                                    [] { return std::unique_ptr<Node>(std::make_unique<T>()); });
         }
     }
 }

@@ -29,14 +29,18 @@ namespace tw {
 
 namespace {
 
-constexpr std::array<const char*, 10> FIRST_NAMES{"Aldric", "Brenna", "Cedric", "Rowan",   "Edmund",
-                                                  "Isolde", "Godric", "Mira",   "Tristan", "Elowen"};
-constexpr std::array<const char*, 8> HOUSES{"of Ashford", "the Bold", "Ironhand", "of Greymoor",
-                                            "the Fair",   "Stormwind", "of Blackvale", "the Wise"};
+constexpr std::array<const char*, 10> FIRST_NAMES{"Aldric",  "Brenna", "Cedric", "Rowan",
+                                                  "Edmund",  "Isolde", "Godric", "Mira",
+                                                  "Tristan", "Elowen"};
+constexpr std::array<const char*, 8> HOUSES{"of Ashford",   "the Bold", "Ironhand",
+                                            "of Greymoor",  "the Fair", "Stormwind",
+                                            "of Blackvale", "the Wise"};
 
 // Letters first, then emoji and symbols, each in order of preference.
-const std::vector<std::string> LETTER_FAMILIES{"Roboto", "Noto Sans", "Segoe UI", "DejaVu Sans", "Arial", "sans-serif"};
-const std::vector<std::string> EMOJI_FAMILIES{"Noto Color Emoji", "Segoe UI Emoji", "Apple Color Emoji", "Noto Emoji"};
+const std::vector<std::string> LETTER_FAMILIES{"Roboto",      "Noto Sans", "Segoe UI",
+                                               "DejaVu Sans", "Arial",     "sans-serif"};
+const std::vector<std::string> EMOJI_FAMILIES{"Noto Color Emoji", "Segoe UI Emoji",
+                                              "Apple Color Emoji", "Noto Emoji"};
 
 const Color INK = Color::hex("#2b2113");
 const Color MUTED = Color::hex("#8a6f49");
@@ -52,17 +56,17 @@ const Color TAB_PRESSED_TEXT = Color::hex("#fff6dc");
 
 // A plain colour behind everything that takes no input.
 class Backdrop : public Control {
-public:
+  public:
     explicit Backdrop(Color c) : color_(c) { mouse_filter = MouseFilter::Ignore; }
     void draw(Canvas& canvas) override { canvas.fill_rect(Rect({0, 0}, size()), color_); }
 
-private:
+  private:
     Color color_;
 };
 
 // A resource's icon: a rounded square in its colour with a darker border.
 class ResourceIcon : public Control {
-public:
+  public:
     explicit ResourceIcon(Color c) : color_(c) {
         mouse_filter = MouseFilter::Ignore;
         custom_min_size = {44, 44};
@@ -73,7 +77,7 @@ public:
         canvas.style_box({(size().x - side) / 2, (size().y - side) / 2, side, side}, box);
     }
 
-private:
+  private:
     Color color_;
 };
 
@@ -118,7 +122,8 @@ Color MainShell::resource_color(std::string_view resource) {
 }
 
 Color MainShell::amount_color(double amount, double capacity) {
-    return capacity > 0 && amount >= capacity - 0.5 ? Color::hex(FULL_COLOR) : Color::hex(AMOUNT_COLOR);
+    return capacity > 0 && amount >= capacity - 0.5 ? Color::hex(FULL_COLOR)
+                                                    : Color::hex(AMOUNT_COLOR);
 }
 
 std::string MainShell::display_name(std::string_view name, std::string_view alliance_tag) {
@@ -162,7 +167,8 @@ MainShell::~MainShell() { remove_from_group(GROUP); }
 void MainShell::apply_theme(App& app) {
     // Without the resource the platform's plain look stays; nothing is reported.
     if (!files::resource_exists(THEME_RESOURCE)) return;
-    if (auto theme = Theme::load_resource(THEME_RESOURCE)) app.set_theme(std::make_shared<Theme>(*theme));
+    if (auto theme = Theme::load_resource(THEME_RESOURCE))
+        app.set_theme(std::make_shared<Theme>(*theme));
 }
 
 void MainShell::install_fonts() {
@@ -324,7 +330,8 @@ void MainShell::layout_safe_area() {
 void MainShell::connect_services() {
     GameState& state = GameState::instance();
     state.state_changed.connect(lifetime(), [this](const Json&) { on_state_changed(); });
-    state.resources_ticked.connect(lifetime(), [this](const ResourceAmounts& r) { on_resources(r); });
+    state.resources_ticked.connect(lifetime(),
+                                   [this](const ResourceAmounts& r) { on_resources(r); });
     state.refresh_failed.connect(lifetime(), [this](const std::string&) {
         // A refresh that got an HTTP answer does not count as being offline.
         if (!Net::instance().online()) banner_->show();
@@ -337,7 +344,8 @@ void MainShell::connect_services() {
         banner_->hide();
         UI::instance().toast(I18n::instance().t("net.online"), UI::KIND_SUCCESS);
     });
-    I18n::instance().language_changed.connect(lifetime(), [this](const std::string&) { relabel_tabs(); });
+    I18n::instance().language_changed.connect(lifetime(),
+                                              [this](const std::string&) { relabel_tabs(); });
     Loop::get().on_frame(lifetime(), [this](double dt) { on_frame(dt); });
 }
 
@@ -368,7 +376,8 @@ void MainShell::run_name_prompt() {
             return;
         }
         // The outcome is not looked at: the prompt is done either way.
-        Net::instance().request("POST", "/me/name", Json{{"name", chosen}}, guarded(lifetime(), [this](ApiResult) {
+        Net::instance().request("POST", "/me/name", Json{{"name", chosen}},
+                                guarded(lifetime(), [this](ApiResult) {
                                     GameState::instance().refresh(
                                         guarded(lifetime(), [this](bool) { finish_onboarding(); }));
                                 }));
@@ -395,7 +404,8 @@ void MainShell::on_state_changed() {
     GameState& state = GameState::instance();
     name_label_->set_text(display_name(state.player_name(), state.alliance_tag()));
     ResourceAmounts prod = state.production();
-    for (const char* res : RESOURCE_KEYS) production_labels_[res]->set_text("+" + NumFmt::compact(prod.get(res)) + "/h");
+    for (const char* res : RESOURCE_KEYS)
+        production_labels_[res]->set_text("+" + NumFmt::compact(prod.get(res)) + "/h");
     update_timer();
 }
 
@@ -435,7 +445,8 @@ void MainShell::update_timer() {
 }
 
 void MainShell::relabel_tabs() {
-    for (const char* id : TABS) tab_buttons_[id]->set_text(I18n::instance().t(std::string("module.") + id));
+    for (const char* id : TABS)
+        tab_buttons_[id]->set_text(I18n::instance().t(std::string("module.") + id));
 }
 
 // --- Tabs -------------------------------------------------------------------------
@@ -502,8 +513,12 @@ Control& MainShell::offline_banner() const { return *banner_; }
 Control& MainShell::hud() const { return *hud_; }
 Control& MainShell::tab_bar() const { return *tab_bar_; }
 
-Button& MainShell::tab_button(std::string_view tab_id) const { return *tab_buttons_.find(tab_id)->second; }
-Label& MainShell::amount_label(std::string_view resource) const { return *amount_labels_.find(resource)->second; }
+Button& MainShell::tab_button(std::string_view tab_id) const {
+    return *tab_buttons_.find(tab_id)->second;
+}
+Label& MainShell::amount_label(std::string_view resource) const {
+    return *amount_labels_.find(resource)->second;
+}
 Label& MainShell::production_label(std::string_view resource) const {
     return *production_labels_.find(resource)->second;
 }
@@ -522,8 +537,9 @@ void MainShell::handle_back() {
 void MainShell::open_exit_dialog() {
     if (exit_dialog_) return;
     const I18n& i18n = I18n::instance();
-    auto* dialog = UI::instance().overlay().add<ConfirmDialog>(i18n.t("app.exitTitle"), i18n.t("app.exitConfirm"),
-                                                               i18n.t("app.exitYes"), i18n.t("common.cancel"));
+    auto* dialog = UI::instance().overlay().add<ConfirmDialog>(
+        i18n.t("app.exitTitle"), i18n.t("app.exitConfirm"), i18n.t("app.exitYes"),
+        i18n.t("common.cancel"));
     dialog->name = "exit_dialog";
     // The question gets the roomier margins of the game's other dialogs.
     StyleBox box = dialog->panel()->style();

@@ -32,7 +32,7 @@ class MarginContainer;
 class PanelContainer;
 
 class MainShell : public Control {
-public:
+  public:
     static constexpr const char* GROUP = "main_shell";
     static constexpr std::array<const char*, 5> TABS{"city", "map", "alliance", "events", "shop"};
     static constexpr float HUD_HEIGHT = 170;
@@ -104,7 +104,7 @@ public:
     // Refreshes the timer label now (the shell does it about once a second).
     void update_timer();
 
-private:
+  private:
     static constexpr std::array<const char*, 3> RESOURCE_KEYS{"wood", "stone", "gold"};
 
     void install_fonts();

@@ -22,7 +22,9 @@ void ScreenRegistry::remove(std::string_view tab_id) {
     if (auto it = makers().find(tab_id); it != makers().end()) makers().erase(it);
 }
 
-bool ScreenRegistry::has(std::string_view tab_id) { return makers().find(tab_id) != makers().end(); }
+bool ScreenRegistry::has(std::string_view tab_id) {
+    return makers().find(tab_id) != makers().end();
+}
 
 std::unique_ptr<Node> ScreenRegistry::make(std::string_view tab_id) {
     auto it = makers().find(tab_id);

@@ -22,7 +22,7 @@ class Node;
 using ScreenMaker = std::function<std::unique_ptr<Node>()>;
 
 class ScreenRegistry {
-public:
+  public:
     // Sets (or replaces) the maker of a tab's screen.
     static void add(std::string tab_id, ScreenMaker maker);
     static void remove(std::string_view tab_id);

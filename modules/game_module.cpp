@@ -10,7 +10,8 @@ namespace tw {
 
 std::string GameModule::root_name() const {
     std::string name = module_id();
-    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     return name + "Module";
 }
 

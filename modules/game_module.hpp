@@ -12,7 +12,7 @@ namespace tw {
 class Control;
 
 class GameModule {
-public:
+  public:
     virtual ~GameModule() = default;
 
     virtual std::string module_id() const { return "base"; }

@@ -6,7 +6,7 @@
 namespace tw {
 
 class CityModule : public GameModule {
-public:
+  public:
     std::string module_id() const override;
 };
 

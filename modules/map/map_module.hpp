@@ -6,7 +6,7 @@
 namespace tw {
 
 class MapModule : public GameModule {
-public:
+  public:
     std::string module_id() const override;
 };
 

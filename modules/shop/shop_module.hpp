@@ -6,7 +6,7 @@
 namespace tw {
 
 class ShopModule : public GameModule {
-public:
+  public:
     std::string module_id() const override;
 };
 

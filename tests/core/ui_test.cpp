@@ -19,7 +19,7 @@ namespace tw {
 namespace {
 
 class UiTest : public testing::Test {
-protected:
+  protected:
     std::unique_ptr<App> app;
     std::unique_ptr<UI> ui;
 
@@ -44,7 +44,8 @@ protected:
         Loop::get().reset();
     }
     void advance(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) app->frame(std::min(1.0 / 60, seconds - t));
+        for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60)
+            app->frame(std::min(1.0 / 60, seconds - t));
     }
     // Where the toasts stand on the window, top first.
     std::vector<float> toast_tops() {
@@ -119,8 +120,8 @@ TEST(UiToastKind, UnknownKindsLookLikeInfo) {
     struct Case {
         const char* kind;
         const char* color;
-    } cases[] = {{"info", "#2a3450"}, {"success", "#2f7d4f"}, {"error", "#b14646"},
-                 {"warning", "#2a3450"}, {"", "#2a3450"}, {"ERROR", "#2a3450"}};
+    } cases[] = {{"info", "#2a3450"},    {"success", "#2f7d4f"}, {"error", "#b14646"},
+                 {"warning", "#2a3450"}, {"", "#2a3450"},        {"ERROR", "#2a3450"}};
     for (auto& c : cases) EXPECT_EQ(UI::toast_color(c.kind), Color::hex(c.color)) << c.kind;
 }
 
@@ -242,7 +243,7 @@ TEST_F(UiTest, DestroyedPanelsAreSkippedWithoutTheirCloser) {
     ui->register_modal(gone, [&] { ran = true; });
     ui->register_modal(freed, [&] { ran = true; });
     ui->overlay().take_child(gone).reset();  // destroyed at once
-    freed->queue_free();             // on its way out
+    freed->queue_free();                     // on its way out
     EXPECT_TRUE(ui->handle_back());
     EXPECT_FALSE(ran);
     EXPECT_TRUE(kept_closed);

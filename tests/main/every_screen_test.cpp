@@ -30,7 +30,7 @@ struct Size {
 };
 
 class EveryScreen : public testing::TestWithParam<std::tuple<Size, const char*>> {
-protected:
+  protected:
     ShellEnv env;
     MainShell* shell = nullptr;
 
@@ -41,7 +41,8 @@ protected:
     void shot(const std::string& what) {
         env.app->frame(0);
         if (const char* dir = std::getenv("TW_SHOT_DIR")) {
-            EXPECT_TRUE(env.app->save_screenshot(std::string(dir) + "/" + what + "_" + tag() + ".png"));
+            EXPECT_TRUE(
+                env.app->save_screenshot(std::string(dir) + "/" + what + "_" + tag() + ".png"));
         }
     }
     // Every shown label and button lies within the window's width.
@@ -133,8 +134,8 @@ std::string case_name(const testing::TestParamInfo<std::tuple<Size, const char*>
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EveryScreen,
-                         testing::Combine(testing::Values(Size{1080, 1920}, Size{1080, 2340}, Size{1080, 1620},
-                                                          Size{720, 1280}),
+                         testing::Combine(testing::Values(Size{1080, 1920}, Size{1080, 2340},
+                                                          Size{1080, 1620}, Size{720, 1280}),
                                           testing::Values("en", "ro")),
                          case_name);
 

@@ -24,7 +24,7 @@ namespace {
 
 // The game server on a loopback port, on threads of its own.
 class GameServer {
-public:
+  public:
     explicit GameServer(std::string db) : clock_(1.0) {
         options_.host = "127.0.0.1";
         options_.port = 0;
@@ -53,7 +53,7 @@ public:
     uint16_t port() const { return app_ ? app_->port() : 0; }
     std::string api() const { return app_->address() + "/api"; }
 
-private:
+  private:
     server::ScaledClock clock_;
     server::ServerOptions options_;
     std::unique_ptr<server::ServerApp> app_;
@@ -79,7 +79,8 @@ TEST(GameServerPlay, OnboardingCountingAndAnOutage) {
 
     // The amounts are the live balances; a construction shows up after a refresh.
     env.advance(0.3);
-    EXPECT_EQ(shell->amount_label("wood").text(), NumFmt::compact(GameState::instance().live_resources().wood));
+    EXPECT_EQ(shell->amount_label("wood").text(),
+              NumFmt::compact(GameState::instance().live_resources().wood));
     bool built = false;
     Net::instance().request("POST", "/city/build", Json{{"building", "lumberMill"}},
                             [&](ApiResult r) { built = r.ok; });

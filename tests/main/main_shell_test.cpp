@@ -28,7 +28,7 @@ using test::ShellEnv;
 using test::state_doc;
 
 class ShellTest : public testing::Test {
-protected:
+  protected:
     ShellEnv env;
     MainShell* shell = nullptr;
 
@@ -39,7 +39,8 @@ protected:
     void boot() {
         env.start();
         shell = MainShell::create(*env.app);
-        ASSERT_TRUE(env.pump([&] { return shell->booted() || env.find<NamePrompt>("NamePrompt"); }));
+        ASSERT_TRUE(
+            env.pump([&] { return shell->booted() || env.find<NamePrompt>("NamePrompt"); }));
     }
     void boot_onboarded(const Json& doc = state_doc()) {
         env.onboarded();
@@ -81,7 +82,8 @@ TEST_F(ShellTest, FreshInstallationAsksTheNameBeforeTheCityAndRemembersIt) {
     // The name went out before the refresh that followed it.
     EXPECT_EQ(env.count("GET", "/api/me/state"), 2u);
     ASSERT_TRUE(env.exists("onboarded.json"));
-    EXPECT_EQ(json::decode(files::read_file(env.dir + "/onboarded.json").value()).value(), (Json{{"done", true}}));
+    EXPECT_EQ(json::decode(files::read_file(env.dir + "/onboarded.json").value()).value(),
+              (Json{{"done", true}}));
 
     // The next start goes straight to the city.
     env.stop();
@@ -202,7 +204,8 @@ TEST(MainShellRules, AmountTurnsRedWhenTheStoreIsFull) {
                  {5000, 0, false},    {0, 0, false},       {0.5, 1, true}};
     for (auto& c : cases) {
         Color want = Color::hex(c.red ? MainShell::FULL_COLOR : MainShell::AMOUNT_COLOR);
-        EXPECT_EQ(MainShell::amount_color(c.amount, c.capacity), want) << c.amount << " of " << c.capacity;
+        EXPECT_EQ(MainShell::amount_color(c.amount, c.capacity), want)
+            << c.amount << " of " << c.capacity;
     }
 }
 
@@ -288,7 +291,8 @@ TEST_F(ShellTest, LanguageChangeRelabelsTheTabsOnly) {
 TEST_F(ShellTest, TabButtonPlaysTheSwitchSound) {
     boot_onboarded();
     std::vector<std::string> sounds;
-    Connection c = Sfx::instance().played.connect([&](int, const std::string& s) { sounds.push_back(s); });
+    Connection c =
+        Sfx::instance().played.connect([&](int, const std::string& s) { sounds.push_back(s); });
     env.tap(shell->tab_button("events"));
     env.tap(shell->settings_button());
     EXPECT_EQ(sounds, (std::vector<std::string>{"switch", "click"}));

@@ -38,20 +38,24 @@ namespace tw::test {
 // however long a test runs.
 inline Json state_doc(const std::string& name = "Mira the Wise", const std::string& tag = "") {
     int64_t now = Loop::get().unix_ms();
-    return Json{{"player", {{"name", name}, {"allianceTag", tag.empty() ? Json(nullptr) : Json(tag)},
-                            {"shieldUntil", nullptr}, {"tutorialStep", 0}}},
-                {"city", {{"resources", {{"wood", 100.0}, {"stone", 50.0}, {"gold", 10.0}}},
-                          {"resourcesAt", now},
-                          {"production", {{"wood", 3600.0}, {"stone", 1800.0}, {"gold", 0.0}}},
-                          {"capacity", 1000.0},
-                          {"buildings", Json::array()},
-                          {"troops", {{"spearmen", 0}, {"cavalry", 0}, {"archers", 0}}}}},
+    return Json{{"player",
+                 {{"name", name},
+                  {"allianceTag", tag.empty() ? Json(nullptr) : Json(tag)},
+                  {"shieldUntil", nullptr},
+                  {"tutorialStep", 0}}},
+                {"city",
+                 {{"resources", {{"wood", 100.0}, {"stone", 50.0}, {"gold", 10.0}}},
+                  {"resourcesAt", now},
+                  {"production", {{"wood", 3600.0}, {"stone", 1800.0}, {"gold", 0.0}}},
+                  {"capacity", 1000.0},
+                  {"buildings", Json::array()},
+                  {"troops", {{"spearmen", 0}, {"cavalry", 0}, {"archers", 0}}}}},
                 {"marches", Json::array()},
                 {"unreadReports", 0}};
 }
 
 class ShellEnv {
-public:
+  public:
     RecordingServer server;
     std::string dir;
     std::unique_ptr<App> app;
@@ -73,7 +77,8 @@ public:
                   .string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        server.on("POST", "/api/auth/guest", Reply::json(200, R"({"token":"tok-1","playerId":"p1"})"));
+        server.on("POST", "/api/auth/guest",
+                  Reply::json(200, R"({"token":"tok-1","playerId":"p1"})"));
         server.on("GET", "/api/season", Reply::json(200, R"({"week":3})"));
         server.on("POST", "/api/me/name", Reply::json(200, R"({"ok":true})"));
     }
@@ -84,7 +89,9 @@ public:
     }
 
     // Serves `doc` at GET /me/state from now on.
-    void serve_state(const Json& doc) { server.on("GET", "/api/me/state", Reply::json(200, json::encode(doc))); }
+    void serve_state(const Json& doc) {
+        server.on("GET", "/api/me/state", Reply::json(200, json::encode(doc)));
+    }
     // Marks the installation as onboarded, so the shell goes straight to the city.
     void onboarded() { write("onboarded.json", R"({"done":true})"); }
     void write(const std::string& name, const std::string& text) {

@@ -18,10 +18,12 @@ namespace tw {
 
 namespace {
 
-constexpr std::array<const char*, 12> FIRST_NAMES{"Aldric", "Brenna", "Cedric", "Rowan",   "Edmund", "Isolde",
-                                                  "Godric", "Mira",   "Tristan", "Elowen", "Osric",  "Lysa"};
-constexpr std::array<const char*, 8> HOUSES{"of Ashford", "the Bold", "Ironhand", "of Greymoor",
-                                            "the Fair",   "Stormwind", "of Blackvale", "the Wise"};
+constexpr std::array<const char*, 12> FIRST_NAMES{"Aldric",  "Brenna", "Cedric", "Rowan",
+                                                  "Edmund",  "Isolde", "Godric", "Mira",
+                                                  "Tristan", "Elowen", "Osric",  "Lysa"};
+constexpr std::array<const char*, 8> HOUSES{"of Ashford",   "the Bold", "Ironhand",
+                                            "of Greymoor",  "the Fair", "Stormwind",
+                                            "of Blackvale", "the Wise"};
 
 const Color VEIL{0, 0, 0, 0.55f};
 const Color INK = Color::hex("#2b2113");

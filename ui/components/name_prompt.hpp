@@ -16,7 +16,7 @@ class PanelContainer;
 class TextField;
 
 class NamePrompt : public Control {
-public:
+  public:
     static constexpr size_t MAX_NAME_CHARS = 24;
     static constexpr float PANEL_MIN_WIDTH = 820;
 
@@ -47,7 +47,7 @@ public:
     bool gui_input(const InputEvent& e) override;
     void draw(Canvas& canvas) override;
 
-private:
+  private:
     PanelContainer* panel_ = nullptr;
     TextField* field_ = nullptr;
     Button* shuffle_ = nullptr;

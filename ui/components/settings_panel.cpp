@@ -65,7 +65,8 @@ SettingsPanel::SettingsPanel() {
     title_->set_flat(true);
     title_->set_focusable(false);
     title_->set_font_size(44);
-    for (const char* state : {"text", "text_hover", "text_pressed"}) title_->set_color_override(state, INK);
+    for (const char* state : {"text", "text_hover", "text_pressed"})
+        title_->set_color_override(state, INK);
     title_->pressed.connect(lifetime(), [this] { tap_title(); });
 
     heading(*col, i18n.t("settings.language"), "language_heading");
@@ -156,7 +157,8 @@ void SettingsPanel::apply_url() {
     // Net strips white space and the trailing "/", and restores the default
     // for empty text; the field keeps what was typed.
     Net::instance().set_server_url(url_->text());
-    if (UI::has_instance()) UI::instance().toast(I18n::instance().t("settings.urlSaved"), UI::KIND_SUCCESS);
+    if (UI::has_instance())
+        UI::instance().toast(I18n::instance().t("settings.urlSaved"), UI::KIND_SUCCESS);
 }
 
 void SettingsPanel::close() {

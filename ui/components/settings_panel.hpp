@@ -19,7 +19,7 @@ class TextField;
 class VBox;
 
 class SettingsPanel : public Control {
-public:
+  public:
     static constexpr float PANEL_MIN_WIDTH = 840;
     static constexpr int TAPS_TO_REVEAL = 5;
     static constexpr double CLOSE_FADE_S = 0.18;
@@ -50,7 +50,7 @@ public:
     bool gui_input(const InputEvent& e) override;
     void draw(Canvas& canvas) override;
 
-private:
+  private:
     void choose_language(const std::string& code);
     void apply_url();
 

@@ -17,7 +17,7 @@ namespace tw {
 namespace {
 
 class NamePromptTest : public testing::Test {
-protected:
+  protected:
     test::ShellEnv env;
     NamePrompt* prompt = nullptr;
     std::vector<std::string> submitted;
@@ -26,11 +26,13 @@ protected:
 
     void SetUp() override {
         env.start();
-        sound_conn = Sfx::instance().played.connect([this](int, const std::string& s) { sounds.push_back(s); });
+        sound_conn = Sfx::instance().played.connect(
+            [this](int, const std::string& s) { sounds.push_back(s); });
     }
     void open(const std::string& suggestion) {
         prompt = NamePrompt::open(UI::instance().overlay(), suggestion);
-        sub_conn = prompt->submitted.connect([this](const std::string& n) { submitted.push_back(n); });
+        sub_conn =
+            prompt->submitted.connect([this](const std::string& n) { submitted.push_back(n); });
         env.advance(0.3);
     }
     bool present() const { return env.find<NamePrompt>("NamePrompt") != nullptr; }
@@ -86,7 +88,7 @@ TEST_F(NamePromptTest, BackConfirmsAndWithAnEmptyNameLetsTheNextBackThrough) {
 }
 
 TEST_F(NamePromptTest, ShuffleDrawsFromTheTwelveNamesAndEightHouses) {
-    const std::set<std::string> firsts{"Aldric", "Brenna", "Cedric", "Rowan",   "Edmund", "Isolde",
+    const std::set<std::string> firsts{"Aldric", "Brenna", "Cedric",  "Rowan",  "Edmund", "Isolde",
                                        "Godric", "Mira",   "Tristan", "Elowen", "Osric",  "Lysa"};
     const std::set<std::string> houses{"of Ashford", "the Bold",  "Ironhand",     "of Greymoor",
                                        "the Fair",   "Stormwind", "of Blackvale", "the Wise"};

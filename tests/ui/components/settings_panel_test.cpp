@@ -20,7 +20,7 @@ namespace tw {
 namespace {
 
 class SettingsPanelTest : public testing::Test {
-protected:
+  protected:
     test::ShellEnv env;
     SettingsPanel* panel = nullptr;
     std::vector<std::string> sounds;
@@ -28,7 +28,8 @@ protected:
 
     void SetUp() override {
         env.start();
-        sound_conn = Sfx::instance().played.connect([this](int, const std::string& s) { sounds.push_back(s); });
+        sound_conn = Sfx::instance().played.connect(
+            [this](int, const std::string& s) { sounds.push_back(s); });
     }
     void open() {
         panel = SettingsPanel::open(UI::instance().overlay());
@@ -61,7 +62,8 @@ TEST_F(SettingsPanelTest, FiveTitleTapsRevealTheServerSectionUntilClosed) {
 
 TEST_F(SettingsPanelTest, LanguageButtonsStoreAndAnnounceEvenTheCurrentOne) {
     std::vector<std::string> announced;
-    Connection c = I18n::instance().language_changed.connect([&](const std::string& l) { announced.push_back(l); });
+    Connection c = I18n::instance().language_changed.connect(
+        [&](const std::string& l) { announced.push_back(l); });
     open();
     EXPECT_TRUE(panel->language_button("en").is_pressed());
     EXPECT_FALSE(panel->language_button("ro").is_pressed());
