@@ -38,16 +38,8 @@ Services::Services(App& app, ServicesOptions options) {
     }
 
     net_ = std::make_unique<Net>(*transport_, dir);
-    if (options.server_url) {
-        // Net stores every address it is given; this one is for the run only,
-        // so the stored file is put back as it was.
-        auto stored = files::read_user_file(Net::SERVER_URL_FILE);
-        net_->set_server_url(*options.server_url);
-        if (stored)
-            files::write_user_file(Net::SERVER_URL_FILE, *stored);
-        else
-            files::remove_user_file(Net::SERVER_URL_FILE);
-    }
+    // An address given on the command line serves this run only; nothing is stored.
+    if (options.server_url) net_->use_server_url_for_run(*options.server_url);
     Net::set_instance(net_.get());
 
     state_ = std::make_unique<GameState>(*net_);
