@@ -21,6 +21,7 @@
 #include "platform/control.hpp"
 #include "platform/json.hpp"
 #include "platform/signal.hpp"
+#include "ui/components/tab_host.hpp"
 
 namespace tw {
 
@@ -31,9 +32,9 @@ class Label;
 class MarginContainer;
 class PanelContainer;
 
-class MainShell : public Control {
+class MainShell : public Control, public TabHost {
   public:
-    static constexpr const char* GROUP = "main_shell";
+    using TabHost::GROUP;
     static constexpr std::array<const char*, 5> TABS{"city", "map", "alliance", "events", "shop"};
     static constexpr float HUD_HEIGHT = 170;
     static constexpr float HUD_TOP_MARGIN = 18;
@@ -74,9 +75,6 @@ class MainShell : public Control {
     static MainShell* create(App& app);
     // The shell of the running application, or nullptr.
     static MainShell* find();
-
-    // Emitted at every tab selection (also of the current tab) with the tab id.
-    Signal<std::string> tab_opened;
 
     // Shows the tab (ids other than the five tabs are ignored).
     void select_tab(const std::string& id);
