@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
 
     // The signals are taken by one waiting thread; every other thread,
     // including those of the network, has them blocked.
+    // A shell starts background jobs with SIGINT ignored; an ignored signal
+    // is discarded before sigwait could take it, so both go back to their
+    // default first (they stay blocked, so the default never runs).
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);

@@ -55,11 +55,13 @@ TEST_F(PersistenceTest, AClockSetBackNeverRewindsTheGame) {
 // The real binary as a child process with its output on a pipe.
 class ChildServer {
 public:
-    explicit ChildServer(const std::vector<std::string>& args) {
+    // `sigint_ignored`: start it as a shell starts a background job.
+    explicit ChildServer(const std::vector<std::string>& args, bool sigint_ignored = false) {
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            if (sigint_ignored) std::signal(SIGINT, SIG_IGN);
             dup2(out[1], 1);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
@@ -93,13 +95,19 @@ public:
     uint16_t port_from(const std::string& address) {
         return static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
     }
-    // Sends a signal and gives the exit status (-1 when it did not exit).
+    // Sends a signal and gives the exit status: -1 when a signal ended it,
+    // -2 when it was still running ten seconds later (then it is killed).
     int stop_with(int sig) {
         kill(pid_, sig);
         int status = 0;
-        waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        for (int i = 0; i < 1000; ++i) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                waited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -2;
     }
     int wait_exit() {
         int status = 0;
@@ -132,6 +140,12 @@ TEST_F(PersistenceTest, TheBinaryPrintsItsAddressRunsAFastClockAndStopsOnSigterm
     Json st = http_request(port, "GET", "/api/me/state", {}, token).json;
     EXPECT_EQ(level_of(st, "lumberMill"), 1);
     EXPECT_EQ(s.stop_with(SIGTERM), 0);
+}
+
+TEST_F(PersistenceTest, SigintStopsItEvenWhenStartedWithSigintIgnored) {
+    ChildServer s(child_args(dir_.file("bg.db"), "1"), true);
+    ASSERT_FALSE(s.first_line().empty());
+    EXPECT_EQ(s.stop_with(SIGINT), 0);
 }
 
 TEST_F(PersistenceTest, NothingCommittedIsLostWhenTheProcessIsKilled) {
