@@ -17,13 +17,16 @@ const Color WATER = Color::hex("#5ab6d6");
 const Color ROAD_SAND = Color::hex("#caa468");
 const Color ROAD_EDGE = Color::hex("#7a5a34").with_alpha(0.5f);
 const Color DECOR_SHADOW{0, 0, 0, 0.15f};
-const Color SHEEN{1, 1, 1, 0.12f};
 constexpr Vec2 DECOR_SHADOW_OFFSET{6, 22};
 constexpr float DECOR_SHADOW_SQUASH = 0.4f;
 }  // namespace
 
 const std::array<Vec2, 7> CityGround::RIVER{Vec2{1500, 0},    Vec2{1600, 0},   Vec2{1600, 1520}, Vec2{1480, 1520},
                                             Vec2{1540, 1100}, Vec2{1470, 700}, Vec2{1540, 320}};
+const Color CityGround::SHEEN{1, 1, 1, 0.12f};
+const std::array<Vec2, 5> RiverSheen::BANK{Vec2{1500, 0}, Vec2{1540, 320}, Vec2{1470, 700}, Vec2{1540, 1100},
+                                           Vec2{1480, 1520}};
+
 const std::array<Vec2, 7> CityGround::ROAD{Vec2{800, 520},  Vec2{560, 640},  Vec2{480, 900}, Vec2{700, 1080},
                                            Vec2{980, 1120}, Vec2{1180, 900}, Vec2{1120, 660}};
 
@@ -47,6 +50,7 @@ void CityGround::paint(Canvas& canvas) {
     canvas.fill_rect(world, GRASS_BASE);
     if (grass_) canvas.texture_tiled(*grass_, world);
     canvas.polygon(RIVER, WATER);
+    canvas.polygon(RIVER, SHEEN);  // the sheen at rest; RiverSheen draws its motion
     canvas.polyline(ROAD, ROAD_EDGE, ROAD_EDGE_WIDTH, true, true, true);
     canvas.polyline(ROAD, ROAD_SAND, ROAD_WIDTH, true, true, true);
     for (const Decor& d : decor_) {
@@ -63,12 +67,21 @@ void CityGround::draw(Canvas& canvas) {
     const float px = xf.a * canvas.pixel_scale();
     const int w = static_cast<int>(std::ceil(CityDefs::WORLD.x * px));
     const int h = static_cast<int>(std::ceil(CityDefs::WORLD.y * px));
+    from_cache_ = false;
     if (!cache_enabled_ || !axis_aligned || px <= 0 || w > MAX_CACHE_SIDE || h > MAX_CACHE_SIDE) {
         paint(canvas);
         return;
     }
 
     if (!cache_ || !cache_->valid() || px != cache_px_) {
+        // A zoom that is still changing is drawn directly; the picture is
+        // painted at the first zoom that holds for two frames.
+        const bool settled = px == pending_px_ || !cache_ || !cache_->valid();
+        pending_px_ = px;
+        if (!settled) {
+            paint(canvas);
+            return;
+        }
         // The picture only grows: zooming in and out again reuses it.
         if (!cache_ || !cache_->valid() || cache_->width() < w || cache_->height() < h) {
             cache_ = Texture::create_target(std::max(w, cache_ ? cache_->width() : 0),
@@ -91,6 +104,7 @@ void CityGround::draw(Canvas& canvas) {
         cache_h_ = h;
         ++paints_;
     }
+    from_cache_ = true;
 
     // The tint is already in the picture; only the opacity still applies.
     const Color mod = canvas.modulate();
@@ -105,13 +119,32 @@ void CityGround::draw(Canvas& canvas) {
 
 RiverSheen::RiverSheen() {
     name = "river_sheen";
-    position = {-DRIFT, 0};
     auto t = Tween::on(*this);
-    t->then(Step::move_to({DRIFT, 0}, DRIFT_SECONDS, ease::sine_in_out))
-        .then(Step::move_to({-DRIFT, 0}, DRIFT_SECONDS, ease::sine_in_out))
+    // The tween dies with this node, so the setters never outlive it.
+    t->then(Step::value(-DRIFT, DRIFT, DRIFT_SECONDS, [this](float v) { offset_ = v; }, ease::sine_in_out))
+        .then(Step::value(DRIFT, -DRIFT, DRIFT_SECONDS, [this](float v) { offset_ = v; }, ease::sine_in_out))
         .loops();
 }
 
-void RiverSheen::draw(Canvas& canvas) { canvas.polygon(CityGround::RIVER, SHEEN); }
+void RiverSheen::draw(Canvas& canvas) {
+    const float dx = offset_;
+    if (std::abs(dx) < 0.05f) return;
+    // The strip between the bank and the bank moved by dx: down one side, up the other.
+    const size_t n = BANK.size();
+    for (size_t i = 0; i < n; ++i) {
+        strip_[i] = BANK[i] + Vec2{dx, 0};
+        strip_[2 * n - 1 - i] = BANK[i];
+    }
+    const float w = CityDefs::WORLD.x, h = CityDefs::WORLD.y;
+    if (dx < 0) {
+        // The copy has crept over the bank and left the water at the far edge.
+        canvas.polygon(strip_, CityGround::SHEEN);
+        canvas.fill_rect({w + dx, 0, -dx, h}, WATER);
+    } else {
+        // It has left the water along the bank and reaches past the far edge.
+        canvas.polygon(strip_, WATER);
+        canvas.fill_rect({w, 0, dx, h}, CityGround::SHEEN);
+    }
+}
 
 }  // namespace tw

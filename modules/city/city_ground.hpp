@@ -4,7 +4,9 @@
 // per zoom level into an off-screen picture at the screen's own resolution
 // and then copied pixel for pixel every frame (a copy at the picture's own
 // size costs a fraction of drawing scaled tiles and sprites). Panning only
-// moves the copy; a new zoom paints the picture again.
+// moves the copy; a new zoom paints the picture again once it has held for a
+// frame, so a pinch, which changes the zoom every frame, draws directly
+// instead of painting a picture per frame.
 //
 // The river's moving sheen is a node of its own above the ground (RiverSheen).
 
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/color.hpp"
 #include "platform/geometry.hpp"
 #include "platform/node.hpp"
 
@@ -23,6 +26,7 @@ class CityGround : public Node {
 public:
     // Corners of the river, world units.
     static const std::array<Vec2, 7> RIVER;
+    static const Color SHEEN;  // the copy's colour
     // The ring road, in order (drawn closed).
     static const std::array<Vec2, 7> ROAD;
     static constexpr float ROAD_WIDTH = 46;
@@ -39,6 +43,8 @@ public:
     bool cache_enabled() const { return cache_enabled_; }
     // Times the off-screen picture was painted (tests and benchmarks).
     int cache_paints() const { return paints_; }
+    // Whether the last frame was drawn from the picture.
+    bool drawn_from_cache() const { return from_cache_; }
 
     void draw(Canvas& canvas) override;
 
@@ -57,16 +63,29 @@ private:
     float cache_px_ = 0;  // pixels per world unit the picture was painted at
     int cache_w_ = 0, cache_h_ = 0;  // the part of the picture in use
     int paints_ = 0;
+    float pending_px_ = 0;  // a new zoom seen last frame, painted once it holds
+    bool from_cache_ = false;
 };
 
 // A copy of the river in white, faint, that drifts six units either side and
-// back for ever, so the water seems to move.
+// back for ever, so the water seems to move. The ground already holds the
+// copy at rest, so each frame only the strips where the moved copy differs
+// from it are drawn: the bank it has crept over (lit) or uncovered (plain
+// water), and the matching strip at the river's far side.
 class RiverSheen : public Node {
 public:
     static constexpr float DRIFT = 6;
     static constexpr double DRIFT_SECONDS = 2.2;  // each way
+    // The river's left bank, top to bottom (the rest of its outline is the world's edge).
+    static const std::array<Vec2, 5> BANK;
+
     RiverSheen();
+    float offset() const { return offset_; }
     void draw(Canvas& canvas) override;
+
+private:
+    float offset_ = -DRIFT;
+    std::array<Vec2, 2 * BANK.size()> strip_{};
 };
 
 }  // namespace tw

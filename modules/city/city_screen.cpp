@@ -147,6 +147,11 @@ BuildingPlot* CityScreen::plot(std::string_view type) const {
 
 // --- Camera ---------------------------------------------------------------------------------
 
+void CityScreen::zoom_by(float f) {
+    camera_.zoom_by(f);
+    apply_camera();
+}
+
 void CityScreen::apply_camera() {
     world_->position = camera_.world_origin_on_screen();
     world_->scale = {camera_.zoom, camera_.zoom};
@@ -265,8 +270,7 @@ bool CityScreen::handle_input(const InputEvent& e) {
             return true;
         case InputType::Wheel:
             if (e.wheel == 0) return false;
-            camera_.zoom_by(std::pow(WHEEL_FACTOR, e.wheel));
-            apply_camera();
+            zoom_by(std::pow(WHEEL_FACTOR, e.wheel));
             return true;
         default:
             return false;
@@ -313,8 +317,7 @@ void CityScreen::finger_moved(int index, Vec2 pos) {
     if (touches_.size() >= 2) {
         const float d = pinch_distance();
         if (last_pinch_ > 0 && d > 0) {
-            camera_.zoom_by(d / last_pinch_);
-            apply_camera();
+            zoom_by(d / last_pinch_);
         }
         last_pinch_ = d;
         dragging_ = true;

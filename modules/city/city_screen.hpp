@@ -57,6 +57,8 @@ public:
     CityTutorial* tutorial() const;
     bool dragging() const { return dragging_; }
 
+    // Zooms by a factor about the screen centre, within the limits (wheel and pinch).
+    void zoom_by(float f);
     // Sends the production numbers now (the 3-second timer calls it).
     void show_production();
     // The gesture handling of the input layer.

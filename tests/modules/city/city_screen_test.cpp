@@ -524,6 +524,19 @@ TEST_F(CityScreenTest, CloudsWorkersAndBirdsMove) {
     EXPECT_NEAR(life.clouds()[0]->position.x, -150 + 20, 0.5);
 }
 
+TEST_F(CityScreenTest, TheRiverSheenDriftsToAndFro) {
+    CityScreen& s = make_screen();
+    auto* sheen = s.world().find_as<RiverSheen>("river_sheen");
+    ASSERT_NE(sheen, nullptr);
+    EXPECT_FLOAT_EQ(sheen->offset(), -6);
+    run(1.1);
+    EXPECT_NEAR(sheen->offset(), 0, 0.05);  // half way, sine in-out
+    run(1.1);
+    EXPECT_NEAR(sheen->offset(), 6, 1e-3);
+    run(2.2);
+    EXPECT_NEAR(sheen->offset(), -6, 1e-3);
+}
+
 // --- Pictures -------------------------------------------------------------------------------
 
 // The colour of the window pixel at a logical point of the last frame.
@@ -595,6 +608,13 @@ TEST_F(CityPictureTest, NewGameAndMidGame) {
     shot("city_sheet_open.png");
     s.sheet().open_for("lumberMill");
     wheel(1, 8);
+    // A new zoom is drawn directly at first, and painted once it holds.
+    app.frame(FRAME);
+    EXPECT_FALSE(s.ground().drawn_from_cache());
+    EXPECT_EQ(s.ground().cache_paints(), 1);
+    app.frame(FRAME);
+    EXPECT_TRUE(s.ground().drawn_from_cache());
+    EXPECT_EQ(s.ground().cache_paints(), 2);
     run(0.5);
     shot("city_zoomed_in_sheet.png");
     EXPECT_EQ(s.ground().cache_paints(), 2);
