@@ -96,7 +96,10 @@ void CityGround::draw(Canvas& canvas) {
         // clearing would leave the renderer drawing shapes without blending.
         canvas.begin_target(*cache_, 1, false);
         canvas.set_transform(Transform2D::scale({px, px}));
-        canvas.set_modulate(mod);  // the world's warm tint is painted in
+        // The world's warm tint is painted in, but not the opacity of the
+        // moment (a screen fading in): the picture stays opaque, and the
+        // opacity is applied when it is copied.
+        canvas.set_modulate(mod.with_alpha(1));
         paint(canvas);
         canvas.end_target();
         cache_px_ = px;

@@ -17,6 +17,9 @@
 #include "core/services.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
+#include "main/builtin_screens.hpp"
+#include "main/main_shell.hpp"
+#include "main/screen_registry.hpp"
 #include "modules/city/ambient_life.hpp"
 #include "modules/city/bottom_sheet.hpp"
 #include "modules/city/building_plot.hpp"
@@ -30,6 +33,7 @@
 #include "platform/particles.hpp"
 #include "platform/progress_bar.hpp"
 #include "platform/random.hpp"
+#include "tests/main/shell_env.hpp"
 
 namespace tw {
 namespace {
@@ -622,6 +626,78 @@ TEST_F(CityPictureTest, NewGameAndMidGame) {
     wheel(-1, 10);
     run(0.5);
     shot("city_zoomed_out.png");
+}
+
+// The ground's kept picture looks like the ground drawn directly, also when
+// it was painted while the screen faded in.
+TEST_F(CityPictureTest, TheKeptGroundMatchesTheDrawnOne) {
+    CityScreen& s = make_screen();
+    s.opacity = 0.3f;
+    s.ground().set_cache_enabled(false);
+    s.ground().set_cache_enabled(true);
+    app.frame(FRAME);  // painted now, at 30 % opacity
+    s.opacity = 1;
+    const int paints = s.ground().cache_paints();
+    Picture kept(shot("ground_kept.png"));
+    EXPECT_EQ(s.ground().cache_paints(), paints);
+    EXPECT_TRUE(s.ground().drawn_from_cache());
+    s.ground().set_cache_enabled(false);
+    Picture drawn(shot("ground_drawn.png"));
+    ASSERT_TRUE(kept.s && drawn.s);
+    // Flat colours: the river away from its banks, the middle of the road, the grass's base.
+    for (Vec2 w : {Vec2{1575, 760}, Vec2{680, 580}, Vec2{980, 1120}}) {
+        Vec2 p = s.camera().to_screen(w);
+        SDL_Color a = kept.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        SDL_Color b = drawn.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        EXPECT_NEAR(a.r, b.r, 3) << w.x << "," << w.y;
+        EXPECT_NEAR(a.g, b.g, 3) << w.x << "," << w.y;
+        EXPECT_NEAR(a.b, b.b, 3) << w.x << "," << w.y;
+    }
+}
+
+// --- In the game ----------------------------------------------------------------------------
+
+// The city as the shell makes it, against a recording server: the shell's tab
+// changes reach the tutorial, and a tap on a building opens its sheet.
+TEST(CityInTheGame, TheShellsTabChangesReachTheTutorial) {
+    test::ShellEnv env;
+    env.onboarded();
+    Json doc = test::state_doc();
+    doc["player"]["tutorialStep"] = 5;
+    doc["city"]["buildings"] = Json::array({building("townHall", 3), building("lumberMill", 2)});
+    env.serve_state(doc);
+    env.server.on("POST", "/api/tutorial", test::Reply::json(200, R"({"ok":true})"));
+    env.start();
+    register_builtin_screens();
+    MainShell* shell = MainShell::create(*env.app);
+    ASSERT_TRUE(env.pump([&] { return shell->booted(); }));
+    auto* city = dynamic_cast<CityScreen*>(shell->screen("city"));
+    ASSERT_NE(city, nullptr);
+    ASSERT_NE(city->tutorial(), nullptr);
+    EXPECT_TRUE(city->tutorial()->active());
+    EXPECT_EQ(city->tutorial()->step(), 5);
+    env.advance(1.0);
+    if (const char* keep = std::getenv("TW_CITY_SHOTS")) {
+        EXPECT_TRUE(env.app->save_screenshot(std::string(keep) + "/city_in_the_shell.png"));
+    }
+
+    shell->select_tab("map");
+    EXPECT_EQ(city->tutorial()->step(), 6);
+    ASSERT_TRUE(env.pump_requests("POST", "/api/tutorial", 1));
+    for (auto& r : env.server.requests()) {
+        if (r.path == "/api/tutorial") {
+            EXPECT_EQ(json::decode(r.body).value(), (Json{{"step", 6}}));
+        }
+    }
+
+    // Back in the city, a tap at the lumber mill opens its sheet.
+    shell->select_tab("city");
+    env.app->frame(0);
+    const Vec2 mill = city->to_global(city->camera().to_screen(city->plot("lumberMill")->position));
+    env.tap_at(mill);
+    EXPECT_TRUE(city->sheet().is_open());
+    EXPECT_EQ(city->sheet().building_type(), "lumberMill");
+    ScreenRegistry::clear();
 }
 
 }  // namespace
