@@ -117,6 +117,19 @@ void BM_TiledGroundFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TiledGroundFrame)->Unit(benchmark::kMillisecond);
 
+// The same ground seen through a camera at the city's starting zoom (0.72):
+// every tile a scaled copy.
+void BM_TiledGroundZoomedFrame(benchmark::State& state) {
+    auto app = make_app();
+    auto tile = make_tile(112);
+    auto* p = app->root().add<Painter>();
+    p->set_full_rect();
+    p->scale = {0.72f, 0.72f};
+    p->paint = [&](Canvas& c) { c.texture_tiled(*tile, {0, 0, 1600, 2700}); };
+    run_frames(state, *app);
+}
+BENCHMARK(BM_TiledGroundZoomedFrame)->Unit(benchmark::kMillisecond);
+
 // 400 sprites of 64 px: scaled, tinted, a third of them rotated (textured triangles).
 void BM_SpritesFrame(benchmark::State& state) {
     auto app = make_app();

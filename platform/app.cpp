@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -79,7 +80,7 @@ bool App::init(const AppOptions& opts) {
     opts_ = opts;
     headless_ = opts.headless;
     if (!init_sdl(opts.headless, opts.audio)) return false;
-    int w = std::max(1, opts.width), h = std::max(1, opts.height);
+    int w = std::clamp(opts.width, 1, 16384), h = std::clamp(opts.height, 1, 16384);
     if (headless_) {
         if (!make_headless_target(w, h)) return false;
     } else {
@@ -186,7 +187,7 @@ void App::set_safe_area(float top, float bottom) {
 }
 
 void App::set_window_size(int w, int h) {
-    w = std::max(1, w), h = std::max(1, h);
+    w = std::clamp(w, 1, 16384), h = std::clamp(h, 1, 16384);
     if (headless_) {
         if (!surface_ || w > surface_->w || h > surface_->h) {
             if (!make_headless_target(w, h)) return;
@@ -528,6 +529,9 @@ Control* App::hit_test(Vec2 pos) const {
 Control* App::hit_node(Node* n, Vec2 pos, const Transform2D& parent, size_t depth) const {
     if (!n->visible() || n->is_queued_for_free()) return nullptr;
     Transform2D xf = parent * n->local_transform();
+    // Flattened to nothing (a zero scale) or unreadable: nothing in it can be hit.
+    float det = xf.a * xf.d - xf.b * xf.c;
+    if (!(std::abs(det) > 1e-12f) || !std::isfinite(det) || !std::isfinite(xf.tx) || !std::isfinite(xf.ty)) return nullptr;
     auto* c = dynamic_cast<Control*>(n);
     Vec2 local;
     bool have_local = false;

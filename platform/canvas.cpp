@@ -30,8 +30,21 @@ float signed_area(const Vec2* p, size_t n) {
 
 // Segments for a full circle of `radius_px` pixels, keeping the chord within
 // about 0.3 px of the true curve.
+// Pixel coordinates are kept within this distance of the origin: far beyond
+// any target, and small enough for the rasteriser's fixed-point arithmetic.
+constexpr float COORD_LIMIT = 16384;
+
+float bounded(float v) { return std::fmin(std::fmax(v, -COORD_LIMIT), COORD_LIMIT); }  // NaN -> -limit
+
+bool finite(float v) { return std::isfinite(v); }
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool finite(Rect r) { return finite(r.x) && finite(r.y) && finite(r.w) && finite(r.h); }
+// Lengths from callers: not a number, infinite or negative count as 0.
+float length_or_zero(float v) { return std::isfinite(v) && v > 0 ? v : 0.f; }
+
 int circle_segments(float radius_px) {
-    if (radius_px <= 1) return 8;
+    if (!(radius_px > 1)) return 8;
+    if (!std::isfinite(radius_px) || radius_px > 1e5f) return 360;
     float err = std::min(0.3f, radius_px * 0.5f);
     float step = std::acos(1 - err / radius_px);
     int n = static_cast<int>(std::ceil(PI / step));
@@ -94,6 +107,8 @@ struct Canvas::Impl {
             verts.clear();
             return;
         }
+        // A fast copy may have left an opaque texture without blending.
+        if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
                            static_cast<int>(idx.size()));
         *triangles += idx.size() / 3;
@@ -106,6 +121,7 @@ struct Canvas::Impl {
     // rasteriser snaps vertices down to whole pixels). A fill-rect blends an
     // order of magnitude faster than triangles do.
     void solid_rect(float x0, float y0, float x1, float y1, SDL_Color c) {
+        x0 = bounded(x0), y0 = bounded(y0), x1 = bounded(x1), y1 = bounded(y1);
         if (x0 > x1) std::swap(x0, x1);
         if (y0 > y1) std::swap(y0, y1);
         SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
@@ -127,7 +143,7 @@ struct Canvas::Impl {
                           std::vector<Vec2>& scratch, std::span<const Rect> hidden = {});
 
     int add_vertex(Vec2 p, SDL_Color c, Vec2 uv = {}) {
-        verts.push_back(SDL_Vertex{{p.x, p.y}, c, {uv.x, uv.y}});
+        verts.push_back(SDL_Vertex{{bounded(p.x), bounded(p.y)}, c, {uv.x, uv.y}});
         return static_cast<int>(verts.size()) - 1;
     }
     void tri(int a, int b, int c) {
@@ -171,7 +187,8 @@ struct Canvas::Impl {
             Vec2 a = p[i], b = p[(i + 1) % n], d = b - a;
             float lo = std::min(std::abs(d.x), std::abs(d.y)), hi = std::max(std::abs(d.x), std::abs(d.y));
             if (lo <= 8 || hi <= PIECE) continue;
-            int pieces = static_cast<int>(std::ceil(hi / PIECE));
+            if (!std::isfinite(hi)) continue;
+            int pieces = static_cast<int>(std::ceil(std::min(hi, COORD_LIMIT * 4) / PIECE));
             for (int k = 1; k < pieces; ++k) out.push_back(a + d * (static_cast<float>(k) / static_cast<float>(pieces)));
         }
         p.swap(out);
@@ -206,7 +223,7 @@ struct Canvas::Impl {
         size_t n = p.size();
         if (n < 3) return;
         float area = signed_area(p.data(), n);
-        if (std::abs(area) < 1e-6f) return;
+        if (!std::isfinite(area) || std::abs(area) < 1e-6f) return;
         float orient = area > 0 ? 1.f : -1.f;
         ring_normals(p, orient);
         SDL_Color clear = col;
@@ -341,6 +358,8 @@ struct Canvas::Impl {
             return;
         }
         if (closed && n < 3) closed = false;
+        if (!std::isfinite(w) || w <= 0) return;
+        w = std::min(w, COORD_LIMIT);
         if (w < 1) {
             // Thinner than a pixel: a one-pixel line with its coverage as alpha.
             col.a = static_cast<Uint8>(col.a * std::max(0.f, w));
@@ -561,6 +580,9 @@ namespace {
 void Canvas::push_clip(Rect r) {
     flush();
     Impl& m = *impl_;
+    if (!finite(r)) r = {};  // an unreadable clip shows nothing
+    r = {bounded(r.x), bounded(r.y), std::fmin(std::fmax(r.w, 0.f), 2 * COORD_LIMIT),
+         std::fmin(std::fmax(r.h, 0.f), 2 * COORD_LIMIT)};
     if (!m.clips.empty()) r = r.intersect(m.clips.back());
     m.clips.push_back(r);
     m.clipped_out = r.w <= 0 || r.h <= 0;
@@ -586,6 +608,17 @@ void Canvas::pop_clip() {
     push_clip(r);
 }
 
+void Canvas::reapply_clip() {
+    Impl& m = *impl_;
+    if (m.clips.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    Rect top = m.clips.back();
+    m.clips.pop_back();
+    push_clip(top);
+}
+
 Rect Canvas::clip_rect() const {
     if (!impl_->clips.empty()) return impl_->clips.back();
     return {0, 0, target_size_.x, target_size_.y};
@@ -606,7 +639,7 @@ void use_texture(Canvas& c, SDL_Texture*& current, SDL_Texture* wanted) {
 }  // namespace
 
 void Canvas::fill_rect(Rect r, Color c) {
-    if (impl_->clipped_out || r.w <= 0 || r.h <= 0) return;
+    if (impl_->clipped_out || !finite(r) || r.w <= 0 || r.h <= 0) return;
     Color col = c * mod_;
     if (col.a <= 0) return;
     use_texture(*this, impl_->tex, nullptr);
@@ -623,7 +656,7 @@ void Canvas::fill_rect(Rect r, Color c) {
 }
 
 void Canvas::stroke_rect(Rect r, Color c, float width) {
-    if (width <= 0) return;
+    if (!finite(r) || !finite(width) || width <= 0) return;
     float h = width * 0.5f;
     Rect in{r.x + h, r.y + h, std::max(0.f, r.w - width), std::max(0.f, r.h - width)};
     Vec2 pts[4] = {{in.x, in.y}, {in.right(), in.y}, {in.right(), in.bottom()}, {in.x, in.bottom()}};
@@ -631,7 +664,8 @@ void Canvas::stroke_rect(Rect r, Color c, float width) {
 }
 
 void Canvas::rounded_rect(Rect r, float radius, Color fill) {
-    if (impl_->clipped_out || r.w <= 0 || r.h <= 0) return;
+    if (impl_->clipped_out || !finite(r) || r.w <= 0 || r.h <= 0) return;
+    radius = length_or_zero(radius);
     Color col = fill * mod_;
     if (col.a <= 0) return;
     use_texture(*this, impl_->tex, nullptr);
@@ -645,8 +679,14 @@ void Canvas::rounded_rect(Rect r, float radius, Color fill) {
     if (blocks) impl_->rounded_interior(t, r, rad, segs, to_sdl(col), impl_->path);
 }
 
-void Canvas::style_box(Rect r, const StyleBox& s) {
-    if (impl_->clipped_out || r.w <= 0 || r.h <= 0) return;
+void Canvas::style_box(Rect r, const StyleBox& box) {
+    if (impl_->clipped_out || !finite(r) || r.w <= 0 || r.h <= 0) return;
+    // Odd numbers in a look (from a theme file, say) count as none.
+    StyleBox s = box;
+    s.radius = length_or_zero(s.radius);
+    s.border_width = length_or_zero(s.border_width);
+    s.shadow_size = length_or_zero(s.shadow_size);
+    if (!finite(s.shadow_offset)) s.shadow_offset = {};
     Transform2D t = pixel_transform(xf_, pixel_scale_);
     float sx = std::max(1e-6f, t.scale_x());
     float rad = std::clamp(s.radius, 0.f, std::min(r.w, r.h) * 0.5f);
@@ -690,7 +730,7 @@ void Canvas::style_box(Rect r, const StyleBox& s) {
 }
 
 void Canvas::disc(Vec2 center, float radius, Color c) {
-    if (impl_->clipped_out || radius <= 0) return;
+    if (impl_->clipped_out || !finite(center) || !finite(radius) || radius <= 0) return;
     Color col = c * mod_;
     if (col.a <= 0) return;
     use_texture(*this, impl_->tex, nullptr);
@@ -712,7 +752,9 @@ void Canvas::circle(Vec2 center, float radius, Color c, float width) {
 }
 
 void Canvas::arc(Vec2 center, float radius, float a0, float a1, Color c, float width) {
-    if (impl_->clipped_out || radius <= 0 || width <= 0 || a0 == a1) return;
+    if (impl_->clipped_out || !finite(center) || !finite(radius) || !finite(width) || !finite(a0) || !finite(a1) ||
+        radius <= 0 || width <= 0 || a0 == a1)
+        return;
     Color col = c * mod_;
     if (col.a <= 0) return;
     use_texture(*this, impl_->tex, nullptr);
@@ -739,7 +781,7 @@ void Canvas::line(Vec2 a, Vec2 b, Color c, float width, bool round_caps) {
 
 void Canvas::polyline(std::span<const Vec2> pts, Color c, float width, bool closed, bool round_joints,
                       bool round_caps) {
-    if (impl_->clipped_out || pts.empty() || width <= 0) return;
+    if (impl_->clipped_out || pts.empty() || !finite(width) || width <= 0) return;
     Color col = c * mod_;
     if (col.a <= 0) return;
     use_texture(*this, impl_->tex, nullptr);
@@ -802,7 +844,7 @@ void Canvas::textured_triangles(const Texture& tex, std::span<const Vec2> pts, s
 
 void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool flip_h, bool flip_v) {
     SDL_Texture* st = tex.sdl();
-    if (impl_->clipped_out || !st || dst.w == 0 || dst.h == 0) return;
+    if (impl_->clipped_out || !st || !finite(dst) || !finite(src) || dst.w == 0 || dst.h == 0) return;
     Color col = tint * mod_;
     if (col.a <= 0) return;
     if (src.w <= 0 || src.h <= 0) src = {0, 0, static_cast<float>(tex.width()), static_cast<float>(tex.height())};
@@ -817,14 +859,72 @@ void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool fl
         if (p0.y > p1.y) std::swap(p0.y, p1.y), flip_v = !flip_v;
         Rect view = clip_rect();
         float s = pixel_scale_;
-        if (p1.x < view.x * s || p1.y < view.y * s || p0.x > view.right() * s || p0.y > view.bottom() * s) return;
+        if (!(p1.x >= view.x * s && p1.y >= view.y * s && p0.x <= view.right() * s && p0.y <= view.bottom() * s)) return;
+        // An absurdly large copy is cut down to what a target can hold.
+        p0 = {bounded(p0.x), bounded(p0.y)};
+        p1 = {bounded(p1.x), bounded(p1.y)};
         flush();
-        SDL_SetTextureColorMod(st, sc.r, sc.g, sc.b);
-        SDL_SetTextureAlphaMod(st, sc.a);
         SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
         SDL_FRect dr{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y};
+        // Software renderer, a whole image scaled: copy a resampled image of
+        // the drawn size instead (kept by the texture), unless it is opaque
+        // (scaled opaque copies are fast already).
+        bool whole = sr.x == 0 && sr.y == 0 && sr.w == tex.width() && sr.h == tex.height();
+        if (impl_->software && whole && !tex.opaque()) {
+            // The size from the drawn size alone, so that one sprite drawn at
+            // many places keeps one resampled image.
+            int w = static_cast<int>(std::lround(p1.x - p0.x));
+            int h = static_cast<int>(std::lround(p1.y - p0.y));
+            if ((w != tex.width() || h != tex.height()) && w > 0 && h > 0) {
+                if (SDL_Texture* scaled = tex.scaled_copy(w, h)) {
+                    reapply_clip();
+                    st = scaled;
+                    sr = {0, 0, w, h};
+                    dr = {std::round(p0.x), std::round(p0.y), static_cast<float>(w), static_cast<float>(h)};
+                }
+            }
+        }
+        SDL_SetTextureColorMod(st, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(st, sc.a);
+        SDL_SetTextureBlendMode(st, tex.opaque() && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyExF(renderer_, st, &sr, &dr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        triangles_ += 2;
+        return;
+    }
+
+    float det = t.a * t.d - t.b * t.c;
+    if (impl_->software && det > 0 && std::abs(t.a - t.d) < 1e-4f * std::abs(t.a) + 1e-6f &&
+        std::abs(t.b + t.c) < 1e-4f * std::abs(t.b) + 1e-6f) {
+        // Software renderer, turned (and evenly scaled) but not skewed: a
+        // rotated copy costs about a third of textured triangles.
+        float k = std::sqrt(det);
+        Vec2 c = t.apply(dst.center());
+        float w = dst.w * k, h = dst.h * k;
+        Rect view = clip_rect();
+        float s = pixel_scale_, reach = (std::abs(w) + std::abs(h)) * 0.5f;
+        if (!(c.x + reach >= view.x * s && c.y + reach >= view.y * s && c.x - reach <= view.right() * s &&
+              c.y - reach <= view.bottom() * s) ||
+            reach > COORD_LIMIT)
+            return;
+        flush();
+        SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
+        bool whole = sr.x == 0 && sr.y == 0 && sr.w == tex.width() && sr.h == tex.height();
+        int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+        if (whole && (iw != tex.width() || ih != tex.height()) && iw > 0 && ih > 0) {
+            if (SDL_Texture* scaled = tex.scaled_copy(iw, ih)) {
+                reapply_clip();
+                st = scaled;
+                sr = {0, 0, iw, ih};
+            }
+        }
+        SDL_SetTextureColorMod(st, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(st, sc.a);
+        SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
+        SDL_FRect dr{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+        int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
+        double degrees = std::atan2(t.b, t.a) * 180.0 / std::numbers::pi;
+        SDL_RenderCopyExF(renderer_, st, &sr, &dr, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
         triangles_ += 2;
         return;
     }
@@ -849,8 +949,8 @@ void Canvas::sprite(const Texture& tex, Vec2 center, Vec2 scale, Color tint, boo
 }
 
 void Canvas::texture_tiled(const Texture& tex, Rect area, Vec2 tile, Color tint) {
-    if (impl_->clipped_out || !tex.sdl() || area.w <= 0 || area.h <= 0) return;
-    if (tile.x <= 0 || tile.y <= 0) tile = {static_cast<float>(tex.width()), static_cast<float>(tex.height())};
+    if (impl_->clipped_out || !tex.sdl() || !finite(area) || area.w <= 0 || area.h <= 0) return;
+    if (!finite(tile) || tile.x <= 0 || tile.y <= 0) tile = {static_cast<float>(tex.width()), static_cast<float>(tex.height())};
     // Only the tiles that can be seen: the clip mapped back into local units
     // (exact for unrotated transforms, a bounding box otherwise).
     Transform2D inv = xf_.inverse();
@@ -859,11 +959,17 @@ void Canvas::texture_tiled(const Texture& tex, Rect area, Vec2 tile, Color tint)
                  inv.apply({view.right(), view.bottom()})};
     float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
     for (auto& p : q) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    int ix0 = std::max(0, static_cast<int>(std::floor((x0 - area.x) / tile.x)));
-    int iy0 = std::max(0, static_cast<int>(std::floor((y0 - area.y) / tile.y)));
-    int ix1 = static_cast<int>(std::ceil(area.w / tile.x)), iy1 = static_cast<int>(std::ceil(area.h / tile.y));
-    ix1 = std::min(ix1, static_cast<int>(std::ceil((x1 - area.x) / tile.x)) + 1);
-    iy1 = std::min(iy1, static_cast<int>(std::ceil((y1 - area.y) / tile.y)) + 1);
+    // Tile indices as reals first: a degenerate transform or absurd sizes give
+    // values no int holds. Beyond MAX_TILES copies the tiles are too small to
+    // matter one by one, and nothing is drawn rather than hanging the frame.
+    constexpr double MAX_TILES = 20000;
+    auto index = [](double v) { return std::isfinite(v) ? std::clamp(v, -1.0, 1e7) : -1.0; };
+    double fx0 = std::max(0.0, std::floor(index((x0 - area.x) / tile.x)));
+    double fy0 = std::max(0.0, std::floor(index((y0 - area.y) / tile.y)));
+    double fx1 = std::min(std::ceil(index(area.w / tile.x)), std::ceil(index((x1 - area.x) / tile.x)) + 1);
+    double fy1 = std::min(std::ceil(index(area.h / tile.y)), std::ceil(index((y1 - area.y) / tile.y)) + 1);
+    if (fx1 <= fx0 || fy1 <= fy0 || (fx1 - fx0) * (fy1 - fy0) > MAX_TILES) return;
+    int ix0 = static_cast<int>(fx0), iy0 = static_cast<int>(fy0), ix1 = static_cast<int>(fx1), iy1 = static_cast<int>(fy1);
     for (int iy = iy0; iy < iy1; ++iy) {
         for (int ix = ix0; ix < ix1; ++ix) {
             Rect d{area.x + static_cast<float>(ix) * tile.x, area.y + static_cast<float>(iy) * tile.y, tile.x, tile.y};

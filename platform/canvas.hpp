@@ -113,6 +113,8 @@ public:
     void reset_stats() { triangles_ = 0; }
 
 private:
+    void reapply_clip();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     SDL_Renderer* renderer_;

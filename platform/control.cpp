@@ -1,6 +1,7 @@
 #include "platform/control.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/app.hpp"
 #include "platform/theme.hpp"
@@ -8,6 +9,11 @@
 namespace tw {
 
 namespace {
+// Sizes from callers: not a number or negative count as 0; anything past
+// MAX_SIZE (infinity too) as MAX_SIZE, so layout arithmetic stays finite.
+constexpr float MAX_SIZE = 1e8f;
+float sane(float v) { return std::isnan(v) || v < 0 ? 0.f : std::min(v, MAX_SIZE); }
+
 // > 0 while a layout pass places children: a size given by the parent then
 // needs no new layout of the ancestors (their minimum sizes did not change).
 int g_laying_out = 0;
@@ -20,8 +26,8 @@ Control::~Control() {
 }
 
 void Control::set_size(Vec2 s) {
-    s.x = std::max(0.f, s.x);
-    s.y = std::max(0.f, s.y);
+    s.x = sane(s.x);
+    s.y = sane(s.y);
     if (s == size_) return;
     size_ = s;
     if (g_laying_out > 0)
@@ -33,6 +39,8 @@ void Control::set_size(Vec2 s) {
 }
 
 void Control::set_rect(Rect r) {
+    if (!std::isfinite(r.x)) r.x = 0;
+    if (!std::isfinite(r.y)) r.y = 0;
     if (position != r.pos()) {
         position = r.pos();
         queue_redraw();
@@ -53,7 +61,7 @@ Rect Control::global_rect() const {
 
 Vec2 Control::min_size() const {
     Vec2 c = content_min_size();
-    return {std::max(custom_min_size.x, c.x), std::max(custom_min_size.y, c.y)};
+    return {std::max(sane(custom_min_size.x), sane(c.x)), std::max(sane(custom_min_size.y), sane(c.y))};
 }
 
 void Control::set_full_rect(float left, float top, float right, float bottom) {

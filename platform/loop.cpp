@@ -109,7 +109,7 @@ double Loop::step(double dt) { return run_step(dt, -1); }
 double Loop::run_step(double dt, double exact_now) {
     Impl& m = *impl_;
     if (manual_) {
-        if (dt < 0) dt = 0;
+        if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
         now_ = exact_now >= 0 ? exact_now : now_ + dt;
     } else {
         double t = m.real_seconds();
@@ -142,7 +142,7 @@ double Loop::run_step(double dt, double exact_now) {
         double best_due = 0;
         uint64_t best_seq = 0;
         auto earlier = [&](double due, uint64_t seq) {
-            if (due > now_) return false;
+            if (!(due <= now_)) return false;  // not yet, or never (not a number)
             if (found && (due > best_due || (due == best_due && seq > best_seq))) return false;
             found = true, best_due = due, best_seq = seq;
             return true;
@@ -156,7 +156,7 @@ double Loop::run_step(double dt, double exact_now) {
         if (best) {
             if (best->repeat_) {
                 double iv = best->interval_;
-                if (iv <= 0) {
+                if (!(iv > 0)) {
                     // Fires once per step: due just after this step's time.
                     best->due_ = std::nextafter(now_, 1e300);
                 } else {
@@ -200,7 +200,8 @@ double Loop::run_step(double dt, double exact_now) {
 }
 
 void Loop::advance(double seconds, double frame) {
-    if (frame <= 0) frame = 1.0 / 60;
+    if (!(frame > 0) || !std::isfinite(frame)) frame = 1.0 / 60;
+    if (!std::isfinite(seconds) || seconds <= 0) return;
     // Steps of `frame` while whole frames remain, then the rest; the last step
     // lands exactly on now() + seconds, so timers due then have fired.
     if (!manual_) {
@@ -284,7 +285,9 @@ Timer::~Timer() {
 
 void Timer::start() {
     Loop& loop = Loop::get();
-    due_ = loop.now() + interval_;
+    // Not a number: fires every step; infinite: never.
+    if (std::isnan(interval_)) interval_ = 0;
+    due_ = loop.now() + std::max(0.0, interval_);
     running_ = true;
     loop.register_timer(this);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Texture;
 struct SDL_Surface;
@@ -24,13 +25,26 @@ public:
     // App closed or its headless surface was re-made to grow).
     SDL_Texture* sdl() const { return valid() ? tex_ : nullptr; }
     bool valid() const { return tex_ && generation_ == current_generation(); }
+    // Every pixel fully opaque: the canvas then copies it without blending
+    // (much faster in the software renderer, scaled copies most of all).
+    bool opaque() const { return opaque_; }
+    void set_opaque(bool o) { opaque_ = o; }
 
     // Uploads a surface to the current App's renderer (the surface is not freed).
     static std::shared_ptr<Texture> from_surface(SDL_Surface* surface);
-    // Loads an application resource (PNG) through the cache; nullptr when missing.
+    // Loads an application resource (PNG) through the cache; nullptr when it is
+    // missing, not a PNG, larger than 8192 pixels on a side, or unreadable.
     static std::shared_ptr<Texture> load(std::string_view resource_rel_path);
     // Whether a resource image exists (without loading it).
     static bool exists(std::string_view resource_rel_path);
+    // Software renderer: this image resampled (smoothly) to w x h pixels, made
+    // on first use and kept for the few sizes drawn most recently, so that a
+    // sprite drawn at the same scale frame after frame is a plain copy rather
+    // than a scaled one (several times dearer). nullptr when it cannot be made.
+    // Changes the renderer's target and clip while it draws: callers re-apply
+    // their clip.
+    SDL_Texture* scaled_copy(int w, int h) const;
+
     // A texture that drawing can target (off-screen worlds), cleared to transparent.
     static std::shared_ptr<Texture> create_target(int w, int h);
     // Drops every cached texture (the App calls it when its renderer goes away).
@@ -47,6 +61,13 @@ private:
     SDL_Texture* tex_ = nullptr;
     int w_ = 0, h_ = 0;
     unsigned generation_ = 0;
+    bool opaque_ = false;
+    struct Scaled {
+        int w, h;
+        SDL_Texture* tex;
+        unsigned long long used;
+    };
+    mutable std::vector<Scaled> scaled_;
 };
 
 }  // namespace tw

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <limits>
 #include <numbers>
 
 #include "platform/app.hpp"
@@ -279,6 +280,60 @@ TEST_F(CanvasTest, CachedLayerRedrawsOnlyWhenItsPlaceChangesOrItIsInvalidated) {
     app.frame(0.016);
     EXPECT_EQ(draws, 3);
     EXPECT_EQ(terrain->redraw_count(), 3);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// Odd numbers (from a theme file, a broken layout, a division by zero) draw
+// nothing or something, but never crash, hang or spill outside the clip.
+TEST_F(CanvasTest, OddNumbersNeitherCrashNorHang) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    auto tex = two_tone();
+    draw([&](Canvas& c) {
+        c.push_clip({0, 0, 500, 500});
+        for (float v : {nan, inf, -inf, 1e30f, -1e30f, 1e-30f, 0.f, -3.f}) {
+            c.fill_rect({v, 0, 10, v}, {1, 0, 0, 1});
+            c.stroke_rect({0, 0, v, 10}, {1, 0, 0, 1}, v);
+            StyleBox b = StyleBox::flat({1, 0, 0, 1}, v, v, {0, 0, 1, 1});
+            b.shadow = BLACK;
+            b.shadow_size = v;
+            b.shadow_offset = {v, v};
+            c.style_box({0, v, 100, 100}, b);
+            c.disc({10, 10}, v, {1, 0, 0, 1});
+            c.arc({10, 10}, 20, v, -v, {1, 0, 0, 1}, 2);
+            c.line({0, 0}, {v, v}, {1, 0, 0, 1}, v, true);
+            Vec2 pts[] = {{0, 0}, {v, 5}, {10, v}, {0, 0}};
+            c.polyline(pts, {1, 0, 0, 1}, 3, true, true, true);
+            c.polygon(pts, {1, 0, 0, 1});
+            c.texture(*tex, {v, v, 100, 100});
+            c.texture_tiled(*tex, {0, 0, 400, 400}, {v, v});
+            c.texture_tiled(*tex, {0, 0, 1e9f, 1e9f}, {1e-3f, 1e-3f});  // too many tiles: skipped
+            Transform2D saved = c.transform();
+            c.set_transform(Transform2D{v, 0, 0, v, v, v});
+            c.disc({10, 10}, 5, {1, 0, 0, 1});
+            c.texture(*tex, {0, 0, 10, 10});
+            c.set_transform(saved);
+            c.push_clip({v, v, v, 100});
+            c.rounded_rect({0, 0, 50, 50}, v, {1, 0, 0, 1});
+            c.pop_clip();
+        }
+        Vec2 bow[] = {{0, 0}, {100, 100}, {100, 0}, {0, 100}};  // self-crossing
+        c.polygon(bow, {1, 0, 0, 1});
+        c.pop_clip();
+        c.pop_clip();  // one more than was pushed
+    });
+    EXPECT_EQ(red(700, 300), 0);  // nothing outside the clip
+}
+
+TEST_F(CanvasTest, ZeroScaledControlsAreNotHit) {
+    auto* flat = app.root().add<Painter>();
+    flat->set_rect({0, 0, 200, 200});
+    flat->scale = {0, 1};
+    EXPECT_NE(app.hit_test({50, 50}), flat);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // stopping, owners that die, deferred actions and poll hooks.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +222,29 @@ TEST_F(LoopTest, ResetStopsTimersAndForgetsCallbacks) {
     loop.advance(1.0);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(frames, 0);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(LoopTest, OddIntervalsAndStepsNeitherHangNorFireForever) {
+    Timer nan_timer(std::numeric_limits<double>::quiet_NaN());
+    Timer never(std::numeric_limits<double>::infinity());
+    int nan_fired = 0, never_fired = 0;
+    auto c1 = nan_timer.timeout.connect([&] { ++nan_fired; });
+    auto c2 = never.timeout.connect([&] { ++never_fired; });
+    nan_timer.start();
+    never.start();
+    loop.step(std::numeric_limits<double>::quiet_NaN());  // counts as no time
+    EXPECT_DOUBLE_EQ(loop.now(), 0);
+    loop.advance(std::numeric_limits<double>::infinity());  // refused, not endless
+    loop.advance(0.1, -1);  // a bad frame length falls back to 1/60
+    EXPECT_NEAR(loop.now(), 0.1, 1e-9);
+    EXPECT_LE(nan_fired, 8);  // at most once a step
+    EXPECT_EQ(never_fired, 0);
 }
 
 }  // namespace
