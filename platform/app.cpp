@@ -355,10 +355,21 @@ void App::handle_sdl_event(const void* raw) {
     inject(ev);
 }
 
-void App::inject(const InputEvent& e) {
-    // Hit tests see the tree as it will be drawn: controls added or moved
-    // since the last frame are laid out first (nothing to do when clean).
-    if (e.is_pointer()) layout_pass();
+void App::inject(const InputEvent& event) {
+    InputEvent e = event;
+    if (e.is_pointer()) {
+        // SDL never reports such numbers; an injected event may. A position
+        // that is not a number goes nowhere; motion and wheel amounts are
+        // kept finite so no control's arithmetic turns into NaN.
+        if (!std::isfinite(e.pos.x) || !std::isfinite(e.pos.y)) return;
+        auto tame = [](float v, float limit) { return std::isfinite(v) ? std::clamp(v, -limit, limit) : 0.f; };
+        e.pos = {tame(e.pos.x, 1e7f), tame(e.pos.y, 1e7f)};
+        e.relative = {tame(e.relative.x, 1e5f), tame(e.relative.y, 1e5f)};
+        e.wheel = tame(e.wheel, 100);
+        // Hit tests see the tree as it will be drawn: controls added or moved
+        // since the last frame are laid out first (nothing to do when clean).
+        layout_pass();
+    }
     dispatch(e);
 }
 

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/app.hpp"
@@ -170,6 +171,29 @@ TEST_F(InputTest, QuitEventEndsTheAppOrAsksFirst) {
     SDL_PushEvent(&q);
     app.frame(0.016);
     EXPECT_TRUE(app.quitting());
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(InputTest, InjectedEventsWithOddNumbersAreTamed) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    InputEvent e;
+    e.type = InputType::TouchDown;
+    e.pos = {nan, 10};
+    app.inject(e);  // nowhere to go
+    EXPECT_TRUE(sink->events.empty());
+    e.type = InputType::Wheel;
+    e.pos = {10, 10};
+    e.wheel = inf;
+    e.relative = {nan, -inf};
+    app.inject(e);
+    ASSERT_EQ(sink->events.size(), 1u);
+    EXPECT_EQ(sink->events[0].wheel, 0);
+    EXPECT_EQ(sink->events[0].relative, Vec2(0, 0));
 }
 
 }  // namespace
