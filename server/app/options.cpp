@@ -86,7 +86,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (a == "--tls-key") {
             o.tls_key = v;
         } else if (a == "--week-seconds") {
-            if (!to_int(v, n) || n < 1) return {std::nullopt, "--week-seconds takes a whole number of at least 1"};
+            // Bounded so that a season in milliseconds stays far inside 64 bits.
+            if (!to_int(v, n) || n < 1 || n > 1'000'000'000)
+                return {std::nullopt, "--week-seconds takes a whole number from 1 to 1000000000"};
             o.week_seconds = n;
         } else if (a == "--time-scale") {
             if (!to_real(v, d) || !(d > 0) || d > 1e6) return {std::nullopt, "--time-scale takes a number above 0"};

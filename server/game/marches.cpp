@@ -163,10 +163,18 @@ Json rounds_json(const BattleResult& r) {
     return out;
 }
 
+// The kind of the attacker's report, which names it in the player's list:
+// a raid on a camp, an assault on the citadel, or an attack on a city.
+const char* report_kind(const std::string& target_type) {
+    if (target_type == "camp") return "camp";
+    if (target_type == "citadel") return "citadel";
+    return "attack";
+}
+
 // Brings the arriving troops home without a fight (the target was gone).
 void no_battle(Ctx& ctx, March& m, const std::string& why) {
     ctx.db.run("UPDATE marches SET fought = 1 WHERE id = ?", m.id);
-    Json doc = {{"kind", "attack"},
+    Json doc = {{"kind", report_kind(m.target.type)},
                 {"createdAt", m.arrives_at},
                 {"win", false},
                 {"outcome", why},
@@ -266,7 +274,7 @@ void resolve_arrival(Ctx& ctx, March m) {
     }
     refresh_power(ctx, m.player_id);
 
-    Json doc = {{"kind", "attack"},
+    Json doc = {{"kind", report_kind(m.target.type)},
                 {"createdAt", at},
                 {"win", r.attacker_won},
                 {"targetType", m.target.type},
@@ -286,6 +294,9 @@ void resolve_arrival(Ctx& ctx, March m) {
         if (!bot) {
             doc["kind"] = "defense";
             doc["win"] = !r.attacker_won;
+            // The target is the defender's own city: the list names both
+            // sides instead ("attacker vs defender").
+            doc.erase("targetName");
             add_report(ctx, defender_city.player_id, doc);
         }
     }
@@ -337,7 +348,10 @@ Reply attack(Ctx& ctx, const Json& body) {
     const Troops sent = *parsed;
     for (int64_t n : sent)
         if (n < 0) return fail(400, "troop counts cannot be negative");
-    if (troops_total(sent) <= 0) return fail(400, "send at least one troop");
+    // Tested one by one: any count may be as large as the body can say, so
+    // the sum is taken only once each count is known to be at home.
+    if (std::all_of(sent.begin(), sent.end(), [](int64_t n) { return n == 0; }))
+        return fail(400, "send at least one troop");
 
     Reply refusal;
     auto target = find_target(ctx, *type, *id, refusal);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "modules/map/map_math.hpp"
@@ -12,14 +10,35 @@
 namespace tw::server {
 namespace {
 
-using Taken = std::set<std::pair<int, int>>;
+// The world as a grid, row by row: which tiles are land and which are
+// already taken by a city or a camp. Placing the world's 80 entities looks
+// at every tile each time, so this is kept flat and made once.
+class Taken {
+public:
+    explicit Taken(int n) : n_(n), land_(cells(n)), taken_(cells(n)) {
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) land_[at(x, y)] = is_land(x, y);
+    }
+    void insert(int x, int y) {
+        if (inside(x, y)) taken_[at(x, y)] = 1;
+    }
+    bool taken(int x, int y) const { return inside(x, y) && taken_[at(x, y)]; }
+    bool land(int x, int y) const { return inside(x, y) && land_[at(x, y)]; }
+
+private:
+    static size_t cells(int n) { return static_cast<size_t>(n) * static_cast<size_t>(n); }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < n_ && y < n_; }
+    size_t at(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(n_) + static_cast<size_t>(x); }
+    int n_;
+    std::vector<unsigned char> land_, taken_;
+};
 
 Taken taken_tiles(Ctx& ctx) {
-    Taken t;
+    Taken t(ctx.rules.world_size);
     Stmt c = ctx.db.query("SELECT x, y FROM cities");
-    while (c.next()) t.insert({static_cast<int>(c.i64(0)), static_cast<int>(c.i64(1))});
+    while (c.next()) t.insert(static_cast<int>(c.i64(0)), static_cast<int>(c.i64(1)));
     Stmt k = ctx.db.query("SELECT x, y FROM camps");
-    while (k.next()) t.insert({static_cast<int>(k.i64(0)), static_cast<int>(k.i64(1))});
+    while (k.next()) t.insert(static_cast<int>(k.i64(0)), static_cast<int>(k.i64(1)));
     return t;
 }
 
@@ -34,11 +53,11 @@ std::optional<TileXY> pick_tile(Ctx& ctx, const Taken& taken, int min_gap) {
     std::vector<TileXY> free;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            if (!is_land(x, y) || near_citadel(ctx.rules, x, y) || taken.count({x, y})) continue;
+            if (!taken.land(x, y) || near_citadel(ctx.rules, x, y) || taken.taken(x, y)) continue;
             bool crowded = false;
             for (int dy = -min_gap; dy <= min_gap && !crowded; ++dy)
                 for (int dx = -min_gap; dx <= min_gap && !crowded; ++dx)
-                    if ((dx || dy) && taken.count({x + dx, y + dy})) crowded = true;
+                    if ((dx || dy) && taken.taken(x + dx, y + dy)) crowded = true;
             if (!crowded) free.push_back({x, y});
         }
     if (free.empty()) return std::nullopt;
@@ -82,7 +101,7 @@ void make_world(Ctx& ctx) {
     for (int i = 0; i < r.camp_count; ++i) {
         auto t = pick_tile(ctx, taken, 0);
         if (!t) break;
-        taken.insert({t->x, t->y});
+        taken.insert(t->x, t->y);
         int level = random_level(ctx, 1, r.camp_max_level);
         Troops tr = camp_troops(r, level);
         ctx.db.run("INSERT INTO camps(x, y, level, spearmen, cavalry, archers) VALUES(?, ?, ?, ?, ?, ?)", t->x, t->y,
@@ -93,7 +112,7 @@ void make_world(Ctx& ctx) {
         auto t = pick_tile(ctx, taken, 1);
         if (!t) t = pick_tile(ctx, taken, 0);
         if (!t) break;
-        taken.insert({t->x, t->y});
+        taken.insert(t->x, t->y);
         int level = random_level(ctx, 2, 8);
         std::string name = BOT_NAMES[static_cast<size_t>(i) % BOT_NAMES.size()];
         if (i >= static_cast<int>(BOT_NAMES.size())) {

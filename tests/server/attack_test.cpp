@@ -1,6 +1,8 @@
 // Attacks: from the order through the march and the battle to the report
 // and the troops' return.
 
+#include <cstdint>
+
 #include "modules/map/map_math.hpp"
 #include "server/game/marches.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -73,7 +75,7 @@ TEST_F(AttackTest, CampAttackMarchesFightsReportsAndComesHomeWithLoot) {
     Json row = rows[0];
     EXPECT_TRUE(json::boolean(row, "win"));
     EXPECT_FALSE(json::boolean(row, "read", true));
-    EXPECT_EQ(json::str(row, "kind"), "attack");
+    EXPECT_EQ(json::str(row, "kind"), "camp");
     EXPECT_EQ(json::str(json::object(row, "attacker"), "name"), "Raider");
     EXPECT_EQ(json::str(row, "targetName"), "Barbarian Camp");
 
@@ -149,6 +151,8 @@ TEST_F(AttackTest, AttacksThatMayNotGoAreRefused) {
         {camp, Json::object(), 400},                              // nobody sent
         {camp, {{"spearmen", -1}}, 400},
         {camp, {{"spearmen", "3"}}, 400},
+        // Counts whose sum does not fit in 64 bits are simply more than at home.
+        {camp, {{"spearmen", INT64_MAX}, {"cavalry", INT64_MAX}, {"archers", INT64_MAX}}, 409},
         {{{"kind", "camp"}, {"id", "camp-99999"}}, {{"spearmen", 1}}, 404},
         {{{"kind", "camp"}, {"id", "city-1"}}, {{"spearmen", 1}}, 404},
         {{{"kind", "dragon"}, {"id", "x"}}, {{"spearmen", 1}}, 400},
@@ -180,7 +184,11 @@ TEST_F(AttackTest, PlayerBattleReportsToBothSidesAndLootIsBoundedByStock) {
     Json mine = json::list(get("/reports", a).json, "reports")[0];
     Json theirs = json::list(get("/reports", d).json, "reports")[0];
     EXPECT_TRUE(json::boolean(mine, "win"));
+    EXPECT_EQ(json::str(mine, "kind"), "attack");
+    EXPECT_EQ(json::str(mine, "targetName"), "Def");
     EXPECT_EQ(json::str(theirs, "kind"), "defense");
+    // The defender's list names both sides rather than its own city.
+    EXPECT_FALSE(json::has(theirs, "targetName"));
     EXPECT_FALSE(json::boolean(theirs, "win", true));
     EXPECT_EQ(json::str(json::object(theirs, "defender"), "name"), "Def");
     // The defender's production since the last settle is tiny; the loot is
