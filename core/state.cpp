@@ -9,6 +9,18 @@ namespace {
 
 GameState* g_instance = nullptr;
 
+const Json& empty_object() {
+    static const Json empty = Json::object();
+    return empty;
+}
+
+// The field when it is an object, else an empty object; by reference, so that
+// the tick's accessors read the document without copying it.
+const Json& object_ref(const Json& obj, std::string_view key) {
+    const Json* f = json::field(obj, key);
+    return f && f->is_object() ? *f : empty_object();
+}
+
 // A construction is running while its end lies after `now`.
 bool under_construction(const Json& entry, int64_t now) {
     const Json* ends = json::field(entry, "upgradeEndsAt");
@@ -98,34 +110,50 @@ void GameState::tick() {
 
 // --- Accessors -----------------------------------------------------------------
 
-Json GameState::player() const { return json::object(state_, "player"); }
-Json GameState::city() const { return json::object(state_, "city"); }
-std::string GameState::player_name() const { return json::str(player(), "name"); }
-std::string GameState::alliance_id() const { return json::str(player(), "allianceId"); }
-std::string GameState::alliance_tag() const { return json::str(player(), "allianceTag"); }
-int64_t GameState::shield_until() const { return json::integer(player(), "shieldUntil"); }
-int64_t GameState::tutorial_step() const { return json::integer(player(), "tutorialStep"); }
+const Json& GameState::player_ref() const { return object_ref(state_, "player"); }
+const Json& GameState::city_ref() const { return object_ref(state_, "city"); }
+
+Json GameState::player() const { return player_ref(); }
+Json GameState::city() const { return city_ref(); }
+std::string GameState::player_name() const { return json::str(player_ref(), "name"); }
+std::string GameState::alliance_id() const { return json::str(player_ref(), "allianceId"); }
+std::string GameState::alliance_tag() const { return json::str(player_ref(), "allianceTag"); }
+int64_t GameState::shield_until() const { return json::integer(player_ref(), "shieldUntil"); }
+int64_t GameState::tutorial_step() const { return json::integer(player_ref(), "tutorialStep"); }
 int64_t GameState::unread_reports() const { return json::integer(state_, "unreadReports"); }
-Json GameState::buildings() const { return json::list(city(), "buildings"); }
+Json GameState::buildings() const { return json::list(city_ref(), "buildings"); }
+
+const Json* GameState::entry_ref(std::string_view type) const {
+    const Json* list = json::field(city_ref(), "buildings");
+    if (!list || !list->is_array()) return nullptr;
+    // The last entry of that type wins, as in building_map.
+    for (auto it = list->rbegin(); it != list->rend(); ++it) {
+        const Json* t = json::field(*it, "type");
+        if (t && t->is_string() && t->get_ref<const std::string&>() == type) return &*it;
+    }
+    return nullptr;
+}
 
 Json GameState::building_map() const {
     Json map = Json::object();
-    for (const Json& entry : buildings()) {
-        if (!entry.is_object()) continue;
+    const Json* list = json::field(city_ref(), "buildings");
+    if (!list || !list->is_array()) return map;
+    for (const Json& entry : *list) {
         const Json* t = json::field(entry, "type");
-        auto type = t ? json::as_str(*t) : std::nullopt;
-        if (!type) continue;
-        map[*type] = entry;  // a later entry of the same type wins
+        if (!t || !t->is_string()) continue;
+        map[t->get<std::string>()] = entry;  // a later entry of the same type wins
     }
     return map;
 }
 
 Json GameState::building_entry(std::string_view type) const {
-    return json::object(building_map(), type);
+    const Json* e = entry_ref(type);
+    return e ? *e : Json::object();
 }
 
 int64_t GameState::building_level(std::string_view type) const {
-    return json::integer(building_entry(type), "level");
+    const Json* e = entry_ref(type);
+    return e ? json::integer(*e, "level") : 0;
 }
 
 Json GameState::building_level_map() const {
@@ -138,39 +166,40 @@ Json GameState::building_level_map() const {
 }
 
 ResourceAmounts GameState::production() const {
-    return ResourceAmounts::from_json(json::object(city(), "production"));
+    return ResourceAmounts::from_json(object_ref(city_ref(), "production"));
 }
 
-double GameState::capacity() const { return json::real(city(), "capacity"); }
+double GameState::capacity() const { return json::real(city_ref(), "capacity"); }
 
 Json GameState::troops() const {
-    const Json c = city();
-    if (const Json* t = json::field(c, "troops"); t && t->is_object()) return *t;
+    if (const Json* t = json::field(city_ref(), "troops"); t && t->is_object()) return *t;
     return Json{{"spearmen", 0}, {"cavalry", 0}, {"archers", 0}};
 }
 
-Json GameState::training_queue() const { return json::list(city(), "trainingQueue"); }
+Json GameState::training_queue() const { return json::list(city_ref(), "trainingQueue"); }
 Json GameState::marches() const { return json::list(state_, "marches"); }
 
 Json GameState::current_construction() const {
     const int64_t now = now_ms();
-    for (const Json& entry : buildings()) {
+    const Json* list = json::field(city_ref(), "buildings");
+    if (!list || !list->is_array()) return Json::object();
+    for (const Json& entry : *list) {
         if (entry.is_object() && under_construction(entry, now)) return entry;
     }
     return Json::object();
 }
 
 bool GameState::is_building(std::string_view type) const {
-    return under_construction(building_entry(type), now_ms());
+    const Json* e = entry_ref(type);
+    return e && under_construction(*e, now_ms());
 }
 
 ResourceAmounts GameState::stored_resources() const {
-    return ResourceAmounts::from_json(json::object(city(), "resources"));
+    return ResourceAmounts::from_json(object_ref(city_ref(), "resources"));
 }
 
 int64_t GameState::resources_at_ms() const {
-    const Json c = city();
-    if (const Json* at = json::field(c, "resourcesAt")) {
+    if (const Json* at = json::field(city_ref(), "resourcesAt")) {
         if (auto v = json::as_integer(*at)) return *v;
     }
     return now_ms();

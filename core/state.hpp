@@ -94,6 +94,11 @@ public:
 
 private:
     void tick();
+    // By reference into the document, for the accessors the tick and the
+    // sheets call many times a second.
+    const Json& player_ref() const;
+    const Json& city_ref() const;
+    const Json* entry_ref(std::string_view type) const;  // the last entry of that type
 
     Net& net_;
     Json state_ = Json::object();

@@ -136,14 +136,20 @@ TEST_F(GameStateTest, ConstructionsAndLevelsComeFromTheBuildingEntries) {
                                           {{"level", 4}},  // no type: ignored
                                           "junk",
                                           {{"type", "walls"}, {"level", 1}, {"upgradeEndsAt", T0 - 5}},
+                                          {{"type", 7}, {"level", 9}},  // a type that is not text: ignored
+                                          {{"type", "barracks"}, {"level", 5}, {"upgradeEndsAt", T0 + 1}},
+                                          {{"type", "barracks"}, {"level", 6}},  // the later entry wins
                                       })}}}});
     EXPECT_EQ(state->town_hall_level(), 2);
     EXPECT_TRUE(state->is_building("quarry"));
     EXPECT_FALSE(state->is_building("townHall"));
     EXPECT_FALSE(state->is_building("walls"));  // ended already
     EXPECT_EQ(json::str(state->current_construction(), "type"), "quarry");
-    EXPECT_EQ(state->building_level("barracks"), 0);
-    EXPECT_EQ(state->building_level_map(), (Json{{"townHall", 2}, {"quarry", 1}, {"walls", 1}}));
+    EXPECT_EQ(state->building_level("goldMine"), 0);
+    EXPECT_EQ(state->building_level("barracks"), 6);
+    EXPECT_FALSE(state->is_building("barracks"));
+    EXPECT_EQ(state->building_entry("barracks"), (Json{{"type", "barracks"}, {"level", 6}}));
+    EXPECT_EQ(state->building_level_map(), (Json{{"townHall", 2}, {"quarry", 1}, {"walls", 1}, {"barracks", 6}}));
     Loop::get().set_unix_ms(T0 + 20'000);  // the quarry's end is not later than now
     EXPECT_FALSE(state->is_building("quarry"));
     EXPECT_TRUE(state->current_construction().empty());
@@ -223,6 +229,7 @@ TEST_F(GameStateTest, AFailedGuestLoginFailsTheRefresh) {
 TEST_F(GameStateTest, PollingRefreshesEveryFiveSecondsAndTicksOnlyWithADocument) {
     int ticks = 0;
     auto c = state->resources_ticked.connect([&](const ResourceAmounts&) { ++ticks; });
+    EXPECT_EQ(state->live_resources(), ResourceAmounts{});  // no document yet
     state->start_polling();
     state->start_polling();  // already polling: nothing changes
     Loop::get().advance(1.0, 0.05);
