@@ -315,6 +315,22 @@ TEST(I18nTables, RomanianUsesCommaBelowLetters) {
     }
 }
 
+// The five tab labels share a phone's width: at most ten characters each.
+TEST(I18nTables, TabLabelsFitTheTabBar) {
+    auto code_points = [](const std::string& s) {
+        size_t n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    for (const char* code : {"en", "ro"}) {
+        Json table = shipped(code);
+        for (const char* tab : {"city", "map", "alliance", "events", "shop"}) {
+            std::string label = json::str(table, std::string("module.") + tab);
+            EXPECT_LE(code_points(label), 10u) << code << ": " << label;
+        }
+    }
+}
+
 // Key families that screens build from a prefix and an id.
 TEST(I18nTables, FamiliesBuiltFromPrefixesAreComplete) {
     const std::map<std::string, std::vector<std::string>> families = {
