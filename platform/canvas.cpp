@@ -29,7 +29,7 @@ float signed_area(const Vec2* p, size_t n) {
 }
 
 // Segments for a full circle of `radius_px` pixels, keeping the chord within
-// about 0.3 px of the true curve.
+// about 0.4 px of the true curve.
 // Pixel coordinates are kept within this distance of the origin: far beyond
 // any target, and small enough for the rasteriser's fixed-point arithmetic.
 constexpr float COORD_LIMIT = 16384;
@@ -45,7 +45,7 @@ float length_or_zero(float v) { return std::isfinite(v) && v > 0 ? v : 0.f; }
 int circle_segments(float radius_px) {
     if (!(radius_px > 1)) return 8;
     if (!std::isfinite(radius_px) || radius_px > 1e5f) return 360;
-    float err = std::min(0.3f, radius_px * 0.5f);
+    float err = std::min(0.4f, radius_px * 0.5f);
     float step = std::acos(1 - err / radius_px);
     int n = static_cast<int>(std::ceil(PI / step));
     return std::clamp(n, 8, 360);
