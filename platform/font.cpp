@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -43,6 +44,8 @@ struct Registry {
     std::map<std::string, std::vector<std::string>, std::less<>> fallbacks;
     std::map<std::string, std::vector<std::string>, std::less<>> chains;
     std::map<std::string, std::string, std::less<>> system_faces;
+    // Files SDL_ttf could not open (not a font, cut short): not tried again.
+    std::set<std::string, std::less<>> unreadable;
 };
 
 Registry& reg() {
@@ -54,6 +57,9 @@ Registry& reg() {
 // of a font size would otherwise keep every size it passed through).
 constexpr size_t MAX_OPEN_FACES = 160;
 constexpr size_t MAX_MEASURES = 8192;
+// Longer texts are measured afresh each time: the cache is for the words and
+// runs that come back frame after frame, not for one-off giants.
+constexpr size_t MAX_MEASURED_BYTES = 2048;
 
 }  // namespace
 
@@ -94,6 +100,7 @@ int Font::measure(std::string_view utf8) const {
     if (it != cache_->widths.end()) return it->second;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(ttf_, s.c_str(), &w, &h) != 0) w = 0;
+    if (s.size() > MAX_MEASURED_BYTES) return w;
     if (cache_->widths.size() >= MAX_MEASURES) cache_->widths.clear();
     cache_->widths.emplace(std::move(s), w);
     return w;
@@ -124,8 +131,12 @@ std::shared_ptr<Font> Fonts::get(std::string_view path, int px, int outline) {
     if (faces.size() >= MAX_OPEN_FACES) {
         std::erase_if(faces, [](const auto& kv) { return kv.second.use_count() == 1; });
     }
+    if (reg().unreadable.count(file)) return nullptr;
     TTF_Font* f = TTF_OpenFont(file.c_str(), px);
-    if (!f) return nullptr;
+    if (!f) {
+        reg().unreadable.insert(file);
+        return nullptr;
+    }
     if (outline > 0) TTF_SetFontOutline(f, outline);
     auto font = std::make_shared<Font>(f, file, px, outline);
     faces.emplace(std::move(key), font);
@@ -240,6 +251,7 @@ void Fonts::reset() {
     reg().fallbacks.clear();
     reg().chains.clear();
     reg().system_faces.clear();
+    reg().unreadable.clear();
 }
 
 }  // namespace tw

@@ -13,8 +13,19 @@ namespace tw {
 
 namespace {
 constexpr float DEG = std::numbers::pi_v<float> / 180;
-// Shortest lifespan accepted, so a zero lifespan cannot make a cycle spin.
+// Shortest lifespan accepted, so a zero lifespan cannot make a cycle spin;
+// the longest, so that birth times stay finite.
 constexpr double MIN_LIFESPAN = 1e-3;
+constexpr double MAX_LIFESPAN = 1e6;
+// Births per cycle are capped: an emitter is decoration, and a mistaken
+// amount must not fill memory.
+constexpr int MAX_AMOUNT = 10000;
+
+// The lifespan in use: clamped, and the default when it is not a number.
+double life_of(double lifespan) {
+    if (std::isnan(lifespan)) return 1.0;
+    return std::clamp(lifespan, MIN_LIFESPAN, MAX_LIFESPAN);
+}
 
 float between(float lo, float hi) {
     if (hi <= lo) return lo;
@@ -51,14 +62,14 @@ void Particles::keep_stepping() {
 }
 
 double Particles::birth_time(int index) const {
-    double life = std::max(lifespan, MIN_LIFESPAN);
-    double span = life * (1.0 - std::clamp(static_cast<double>(explosiveness), 0.0, 1.0));
-    return span * index / std::max(amount, 1);
+    double e = std::isnan(explosiveness) ? 0.0 : std::clamp(static_cast<double>(explosiveness), 0.0, 1.0);
+    double span = life_of(lifespan) * (1.0 - e);
+    return span * index / std::clamp(amount, 1, MAX_AMOUNT);
 }
 
 void Particles::advance(double dt) {
-    if (dt < 0) dt = 0;
-    double life = std::max(lifespan, MIN_LIFESPAN);
+    if (!(dt >= 0) || std::isinf(dt)) dt = 0;
+    double life = life_of(lifespan);
     for (auto& p : particles_) {
         p.velocity += gravity * static_cast<float>(dt);
         p.position += p.velocity * static_cast<float>(dt);
@@ -79,10 +90,11 @@ void Particles::advance(double dt) {
 }
 
 void Particles::emit_due(double dt) {
-    double life = std::max(lifespan, MIN_LIFESPAN);
+    const double life = life_of(lifespan);
+    const int count = std::clamp(amount, 0, MAX_AMOUNT);
     double end = cycle_time_ + dt;
     while (true) {
-        for (; next_birth_ < amount; ++next_birth_) {
+        for (; next_birth_ < count; ++next_birth_) {
             double at = birth_time(next_birth_);
             if (at >= end) break;
             ++emitted_;
@@ -100,6 +112,14 @@ void Particles::emit_due(double dt) {
         }
         end -= life;
         next_birth_ = 0;
+        // A long frame (a suspended machine, a short lifespan): every cycle
+        // that ends a whole lifespan before the frame does has only dead
+        // births, so they are counted rather than spawned one by one.
+        if (end >= 2 * life) {
+            double skipped = std::floor(end / life) - 1;
+            emitted_ += static_cast<size_t>(skipped) * static_cast<size_t>(count);
+            end -= skipped * life;
+        }
     }
 }
 

@@ -76,6 +76,10 @@ Vec2 ScrollView::max_scroll() const {
 
 Vec2 ScrollView::clamp(Vec2 s) const {
     Vec2 m = max_scroll();
+    // A position that is not a number (a broken event, a fling gone wrong)
+    // leaves the view where it is.
+    if (std::isnan(s.x)) s.x = scroll_.x;
+    if (std::isnan(s.y)) s.y = scroll_.y;
     return {horizontal ? std::clamp(s.x, 0.f, m.x) : 0.f, vertical ? std::clamp(s.y, 0.f, m.y) : 0.f};
 }
 

@@ -33,13 +33,21 @@ std::string_view rtrim(std::string_view s) {
 }
 
 // The longest prefix (at least one character) of `word` that fits `max_w`.
+// The probe grows by doubling before it is narrowed down, so cutting a line
+// off a very long word costs about that line, not the whole word.
 size_t fitting_prefix(std::string_view word, float max_w, const std::vector<std::shared_ptr<Font>>& chain) {
-    size_t n = utf8::length(word);
-    size_t lo = 1, hi = n;
-    while (lo < hi) {
-        size_t mid = (lo + hi + 1) / 2;
+    size_t lo = 1, hi = 1;
+    while (true) {
+        std::string_view p = utf8::prefix(word, hi);
+        if (measure_line(p, chain) > max_w) break;
+        lo = hi;
+        if (p.size() >= word.size()) return word.size();
+        hi *= 2;
+    }
+    while (hi - lo > 1) {
+        size_t mid = lo + (hi - lo) / 2;
         if (measure_line(utf8::prefix(word, mid), chain) <= max_w) lo = mid;
-        else hi = mid - 1;
+        else hi = mid;
     }
     // Keep combining marks with the character they belong to.
     size_t bytes = utf8::offset_of(word, lo);
@@ -53,17 +61,21 @@ size_t fitting_prefix(std::string_view word, float max_w, const std::vector<std:
 
 // Greedy word wrap of one paragraph. Words are measured on their own and
 // added up, so each distinct word is shaped once (and cached by its face).
+// Wrapping stops once `out` holds `limit` lines (the rest would be dropped).
 void wrap_paragraph(std::string_view p, float max_w, const std::vector<std::shared_ptr<Font>>& chain,
-                    std::vector<std::string>& out) {
+                    std::vector<std::string>& out, size_t limit) {
     std::string cur;
     float cur_w = 0;    // width of cur without its trailing spaces
     float pending = 0;  // width of cur's trailing spaces
     auto place_word = [&](std::string_view word, float word_w) {
-        while (word_w > max_w && !word.empty()) {
-            size_t cut = fitting_prefix(word, max_w, chain);
-            if (cut >= word.size()) break;
-            out.emplace_back(word.substr(0, cut));
-            word.remove_prefix(cut);
+        if (word_w > max_w) {
+            // Whole lines cut off the front; only the last piece is measured again.
+            while (!word.empty() && out.size() < limit) {
+                size_t cut = fitting_prefix(word, max_w, chain);
+                if (cut >= word.size()) break;
+                out.emplace_back(word.substr(0, cut));
+                word.remove_prefix(cut);
+            }
             word_w = measure_line(word, chain);
         }
         cur.assign(word);
@@ -72,7 +84,7 @@ void wrap_paragraph(std::string_view p, float max_w, const std::vector<std::shar
     };
     size_t i = 0;
     bool any = false;
-    while (i < p.size()) {
+    while (i < p.size() && out.size() < limit) {
         // A word: everything up to the next breaking space.
         size_t ws = i;
         while (i < p.size()) {
@@ -105,7 +117,7 @@ void wrap_paragraph(std::string_view p, float max_w, const std::vector<std::shar
             pending += measure_line(spaces, chain);
         }
     }
-    out.emplace_back(rtrim(cur));
+    if (out.size() < limit) out.emplace_back(rtrim(cur));
 }
 
 // `line` cut so that it and a final "…" fit `max_w`. With `force` the ellipsis
@@ -222,6 +234,13 @@ std::vector<std::shared_ptr<Font>> font_chain(std::string_view face, int px, int
 std::vector<TextRun> split_runs(std::string_view line, const std::vector<std::shared_ptr<Font>>& chain) {
     std::vector<TextRun> runs;
     if (chain.empty()) return runs;
+    // A run is rendered as one picture: a very long line is cut into runs of
+    // a bounded number of characters (after a space when there is one), so
+    // that no picture outgrows memory and the parts outside the view are not
+    // drawn at all.
+    const size_t max_chars = static_cast<size_t>(std::clamp(8192 / std::max(chain.front()->pixel_size(), 1), 8, 512));
+    size_t run_chars = 0;
+    bool after_space = false;
     int cur = -1;
     for (size_t i = 0; i < line.size();) {
         size_t start = i;
@@ -240,11 +259,16 @@ std::vector<TextRun> split_runs(std::string_view line, const std::vector<std::sh
             }
             if (idx < 0) idx = cur >= 0 ? cur : 0;
         }
-        if (idx != cur) {
+        bool joined = utf8::is_mark(cp) || cp == 0x200D || cp == 0x200C;
+        bool full = !joined && (run_chars >= max_chars || (after_space && run_chars >= max_chars / 2));
+        if (idx != cur || full) {
             runs.push_back(TextRun{chain[idx], {}, 0, 0});
             cur = idx;
+            run_chars = 0;
         }
         runs.back().text.append(line.substr(start, i - start));
+        ++run_chars;
+        after_space = utf8::is_space(cp);
     }
     float x = 0;
     for (auto& r : runs) {
@@ -274,25 +298,27 @@ TextLayout layout_text(std::string_view text, const TextStyle& style, float max_
     // A hair of tolerance so that a box sized to its text keeps it on one line.
     const float max_w = bounded ? max_width * pixel_scale + 0.5f : std::numeric_limits<float>::infinity();
 
+    // Lines that can be kept; one more is made so that a cut is noticed.
+    size_t keep = std::numeric_limits<size_t>::max() - 1;
+    if (style.max_lines > 0) keep = static_cast<size_t>(style.max_lines);
+    if (max_height > 0 && style.overflow != Overflow::Visible && L.line_height > 0) {
+        float fit = (max_height * pixel_scale + spacing + 0.5f) / L.line_height;
+        keep = std::min(keep, fit >= 1 ? static_cast<size_t>(std::min(fit, 1e9f)) : size_t{1});
+    }
+
     std::string clean = utf8::sanitize(text);
     std::vector<std::string> lines;
     std::string_view rest = clean;
-    while (true) {
+    while (lines.size() <= keep) {
         size_t nl = rest.find('\n');
         std::string_view para = rest.substr(0, nl);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-        if (style.wrap && bounded) wrap_paragraph(para, max_w, chain, lines);
+        if (style.wrap && bounded) wrap_paragraph(para, max_w, chain, lines, keep + 1);
         else lines.emplace_back(para);
         if (nl == std::string_view::npos) break;
         rest.remove_prefix(nl + 1);
     }
-
-    size_t keep = lines.size();
-    if (style.max_lines > 0) keep = std::min(keep, static_cast<size_t>(style.max_lines));
-    if (max_height > 0 && style.overflow != Overflow::Visible && L.line_height > 0) {
-        float fit = (max_height * pixel_scale + spacing + 0.5f) / L.line_height;
-        keep = std::min(keep, std::max<size_t>(1, static_cast<size_t>(fit)));
-    }
+    keep = std::min(keep, lines.size());
     if (keep < lines.size()) {
         L.truncated = true;
         lines.resize(keep);
@@ -350,8 +376,28 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
                                : 0;
     const Color outline = style.outline_color.with_alpha(style.outline_color.a * style.outline_opacity);
 
+    // Only what can show is drawn: lines and runs outside the clip are left
+    // out (a long text in a scroll view, a field scrolled to its end).
+    const Rect clip = canvas.clip_rect();
+    auto visible = [&](Rect r) {
+        Vec2 p[4] = {t.apply({r.x, r.y}), t.apply({r.right(), r.y}), t.apply({r.x, r.bottom()}),
+                     t.apply({r.right(), r.bottom()})};
+        float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+        for (auto& q : p) {
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        }
+        return x1 >= clip.x && x0 <= clip.right() && y1 >= clip.y && y0 <= clip.bottom();
+    };
+    const float line_h = L.line_height / s;
+    const float pad = static_cast<float>(outline_px) / s + line_h;  // outlines and tall glyphs
+
     for (size_t i = 0; i < L.lines.size(); ++i) {
         const TextLine& line = L.lines[i];
+        if (!visible({box.x - pad, y0 + static_cast<float>(i) * line_h - pad, line.width / s + 2 * pad + std::fabs(box.w),
+                      line_h + 2 * pad})) {
+            continue;
+        }
         float x0 = box.x;
         if (style.h_align == HAlign::Center) x0 += (box.w - line.width / s) / 2;
         else if (style.h_align == HAlign::Right) x0 += box.w - line.width / s;
@@ -363,8 +409,12 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
             return Rect{x0 + r.x / s - grow, ly + dy - grow, static_cast<float>(tex.width()) * fs / s,
                         static_cast<float>(tex.height()) * fs / s};
         };
+        auto run_visible = [&](const TextRun& r) {
+            return visible({x0 + r.x / s - pad, ly - pad, r.width / s + 2 * pad, line_h + 2 * pad});
+        };
         if (outline_px > 0 && outline.a > 0) {
             for (auto& r : line.runs) {
+                if (!run_visible(r)) continue;
                 auto of = Fonts::get(r.font->file(), r.font->pixel_size(), outline_px);
                 if (!of) continue;
                 if (const Texture* tex = rendered(*of, r.text)) {
@@ -373,6 +423,7 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
             }
         }
         for (auto& r : line.runs) {
+            if (!run_visible(r)) continue;
             if (const Texture* tex = rendered(*r.font, r.text)) {
                 canvas.texture(*tex, place(r, *tex, 0), style.color);
             }

@@ -114,14 +114,16 @@ float TextField::prefix_width(size_t chars) const {
 size_t TextField::index_at(float local_x) const {
     StyleBox b = current_box();
     float x = local_x - b.margin_left + scroll_;
-    size_t n = length();
-    float prev = 0;
-    for (size_t i = 1; i <= n; ++i) {
-        float w = prefix_width(i);
-        if (x < (prev + w) / 2) return i - 1;
-        prev = w;
+    if (!(x > 0)) return 0;
+    // The caret goes before the first character whose middle lies right of
+    // x; prefix widths only grow, so a binary search finds it.
+    size_t lo = 0, hi = length();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;  // is x left of the middle of character mid?
+        if (x < (prefix_width(mid) + prefix_width(mid + 1)) / 2) hi = mid;
+        else lo = mid + 1;
     }
-    return n;
+    return lo;
 }
 
 StyleBox TextField::current_box() const {

@@ -63,19 +63,26 @@ Json box_to_json(const StyleBox& b) {
     return j;
 }
 
+// A length read from a theme document, kept within a few screens either way:
+// a box with margins or a radius of 1e30 units would make every control it
+// styles unmanageably large to lay out and draw.
+constexpr double MAX_THEME_LENGTH = 4096;
+
+float length(const Json& j, const char* key) {
+    return static_cast<float>(std::clamp(json::real(j, key), -MAX_THEME_LENGTH, MAX_THEME_LENGTH));
+}
+
 StyleBox box_from_json(const Json& j) {
     StyleBox b;
     b.bg = read_color(j, "bg", TRANSPARENT);
     b.border = read_color(j, "border", TRANSPARENT);
-    b.border_width = static_cast<float>(json::real(j, "border_width"));
-    b.radius = static_cast<float>(json::real(j, "radius"));
-    b.margins(static_cast<float>(json::real(j, "margin_left")), static_cast<float>(json::real(j, "margin_top")),
-              static_cast<float>(json::real(j, "margin_right")),
-              static_cast<float>(json::real(j, "margin_bottom")));
+    b.border_width = length(j, "border_width");
+    b.radius = length(j, "radius");
+    b.margins(length(j, "margin_left"), length(j, "margin_top"), length(j, "margin_right"),
+              length(j, "margin_bottom"));
     b.shadow = read_color(j, "shadow", TRANSPARENT);
-    b.shadow_size = static_cast<float>(json::real(j, "shadow_size"));
-    b.shadow_offset = {static_cast<float>(json::real(j, "shadow_offset_x")),
-                       static_cast<float>(json::real(j, "shadow_offset_y"))};
+    b.shadow_size = length(j, "shadow_size");
+    b.shadow_offset = {length(j, "shadow_offset_x"), length(j, "shadow_offset_y")};
     b.draw_center = json::boolean(j, "draw_center", true);
     return b;
 }
@@ -236,7 +243,7 @@ std::optional<Theme> Theme::from_text(std::string_view text) {
     if (!doc || !doc->is_object() || json::str(*doc, "format") != FORMAT) return std::nullopt;
     Theme t = empty();
     t.default_font = json::str(*doc, "default_font");
-    t.default_font_size = static_cast<float>(json::real(*doc, "default_font_size", 28));
+    t.default_font_size = static_cast<float>(std::clamp(json::real(*doc, "default_font_size", 28), 1.0, MAX_THEME_LENGTH));
     Json boxes = json::object(*doc, "boxes");
     for (auto& [k, v] : boxes.items()) {
         if (v.is_object()) t.boxes_[k] = box_from_json(v);
@@ -249,7 +256,7 @@ std::optional<Theme> Theme::from_text(std::string_view text) {
     }
     Json sizes = json::object(*doc, "sizes");
     for (auto& [k, v] : sizes.items()) {
-        if (auto r = json::as_real(v)) t.sizes_[k] = static_cast<float>(*r);
+        if (auto r = json::as_real(v)) t.sizes_[k] = static_cast<float>(std::clamp(*r, -MAX_THEME_LENGTH, MAX_THEME_LENGTH));
     }
     return t;
 }
