@@ -1,6 +1,8 @@
 #include "core/state.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/net.hpp"
 
@@ -41,7 +43,13 @@ GameState::~GameState() {
 }
 
 void GameState::set_instance(GameState* s) { g_instance = s; }
-GameState& GameState::instance() { return *g_instance; }
+GameState& GameState::instance() {
+    if (!g_instance) {
+        std::fprintf(stderr, "tarnwick: GameState used before the application made it\n");
+        std::abort();
+    }
+    return *g_instance;
+}
 bool GameState::has_instance() { return g_instance != nullptr; }
 
 void GameState::start_polling() {
