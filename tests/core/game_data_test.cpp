@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace tw {
@@ -123,6 +124,23 @@ TEST_F(ShippedGameData, EveryBuildingIsComplete) {
     EXPECT_EQ(json::str(gd.building("goldMine"), "produces"), "gold");
     EXPECT_TRUE(json::has(gd.building("warehouse"), "capacity"));
     EXPECT_GT(json::integer(json::object(gd.building("walls"), "defenseBonus"), "perLevel"), 0);
+}
+
+// Storage is the larger of the base and the warehouse's capacity. Every
+// upgrade must fit in the storage a player can have when ordering it (the
+// warehouse one level below), or the climb stops at a level nobody can pay.
+TEST_F(ShippedGameData, EveryUpgradeFitsInTheStorageOfItsTime) {
+    const Json warehouse = gd.building("warehouse");
+    const Json all = gd.buildings();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const int64_t max_level = json::integer(it.value(), "maxLevel");
+        for (int64_t level = 2; level <= max_level; ++level) {
+            const double storage = static_cast<double>(
+                std::max(gd.base_storage(), Formulas::storage_capacity(warehouse, level - 1)));
+            const ResourceAmounts cost = Formulas::building_cost(it.value(), level);
+            EXPECT_LE(std::max({cost.wood, cost.stone, cost.gold}), storage) << it.key() << " level " << level;
+        }
+    }
 }
 
 TEST_F(ShippedGameData, ServerSectionsArePresent) {
