@@ -90,6 +90,8 @@ void CityGround::draw(Canvas& canvas) {
                 paint(canvas);
                 return;
             }
+            // Every pixel in use is painted opaque, so it is copied without blending.
+            cache_->set_opaque(true);
         }
         const Color mod = canvas.modulate();
         // Not cleared: the ground is opaque and covers every pixel in use, and
@@ -112,10 +114,10 @@ void CityGround::draw(Canvas& canvas) {
     // The tint is already in the picture; only the opacity still applies.
     const Color mod = canvas.modulate();
     canvas.set_modulate(WHITE.with_alpha(mod.a));
-    // Half a pixel more than the picture, so the renderer's rounding down of
-    // the destination size gives exactly the picture's size: a copy, not a
-    // (much dearer) scaled blit.
-    const Rect dst{0, 0, (static_cast<float>(cache_w_) + 0.5f) / px, (static_cast<float>(cache_h_) + 0.5f) / px};
+    // A quarter pixel more than the picture: rounded down or to the nearest,
+    // the destination size is exactly the picture's, so this is a plain copy,
+    // not a (much dearer) scaled blit.
+    const Rect dst{0, 0, (static_cast<float>(cache_w_) + 0.25f) / px, (static_cast<float>(cache_h_) + 0.25f) / px};
     canvas.texture(*cache_, dst, WHITE, {0, 0, static_cast<float>(cache_w_), static_cast<float>(cache_h_)});
     canvas.set_modulate(mod);
 }

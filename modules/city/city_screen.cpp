@@ -11,7 +11,6 @@
 #include "core/services.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
-#include "main/main_shell.hpp"
 #include "modules/city/ambient_life.hpp"
 #include "modules/city/bottom_sheet.hpp"
 #include "modules/city/building_defs.hpp"
@@ -19,6 +18,7 @@
 #include "modules/city/city_ground.hpp"
 #include "modules/city/tutorial.hpp"
 #include "platform/random.hpp"
+#include "ui/components/tab_host.hpp"
 
 namespace tw {
 
@@ -133,7 +133,7 @@ CityTutorial* CityScreen::tutorial() const { return tutorial_alive_.expired() ? 
 
 void CityScreen::connect_shell() {
     // The shell, when there is one, tells the tutorial which tab was opened.
-    auto* shell = dynamic_cast<MainShell*>(Node::first_in_group(MainShell::GROUP));
+    TabHost* shell = TabHost::find();
     if (!shell) return;
     shell->tab_opened.connect(lifetime(), [this](const std::string& id) {
         if (CityTutorial* t = tutorial()) t->notify_tab_opened(id);
