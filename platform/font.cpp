@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -157,8 +158,15 @@ std::string Fonts::system_face(const std::vector<std::string>& families) {
     auto& cache = reg().system_faces;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
+    // fontconfig's configuration lives until the process ends; freeing it
+    // then keeps leak checkers quiet about what it holds.
+    static const bool fc_ready = [] {
+        if (!FcInit()) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
     std::string result;
-    if (!families.empty() && FcInit()) {
+    if (!families.empty() && fc_ready) {
         FcPattern* pat = FcPatternCreate();
         for (auto& f : families) {
             FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(f.c_str()));
