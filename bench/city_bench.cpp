@@ -25,7 +25,7 @@ using namespace tw;
 
 // Leaves every request unanswered: the city needs no reply to draw.
 class SilentTransport : public HttpTransport {
-public:
+  public:
     void send(HttpRequest, std::function<void(HttpResponse)>) override {}
 };
 
@@ -38,9 +38,9 @@ Json building(const char* type, int64_t level, std::optional<int64_t> ends_at = 
 // A city in the middle of a game: six buildings, the barracks being built.
 Json mid_game(int64_t lumber_level) {
     const int64_t now = Loop::get().unix_ms();
-    Json list = Json::array({building("townHall", 3), building("lumberMill", lumber_level), building("quarry", 2),
-                             building("warehouse", 1), building("goldMine", 1),
-                             building("barracks", 1, now + 600'000)});
+    Json list = Json::array({building("townHall", 3), building("lumberMill", lumber_level),
+                             building("quarry", 2), building("warehouse", 1),
+                             building("goldMine", 1), building("barracks", 1, now + 600'000)});
     return Json{{"serverTime", now},
                 {"player", {{"name", "Ana"}, {"tutorialStep", 7}}},
                 {"city",
@@ -67,7 +67,8 @@ struct City {
         o.manual_clock = true;
         o.audio = false;
         if (!app.init(o)) return false;
-        if (auto t = Theme::load_resource("ui/theme/tarnwick_theme")) app.set_theme(std::make_shared<Theme>(*t));
+        if (auto t = Theme::load_resource("ui/theme/tarnwick_theme"))
+            app.set_theme(std::make_shared<Theme>(*t));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         files::write_file_atomic((dir / "auth.json").string(), R"({"token":"t","playerId":"p"})");
@@ -111,7 +112,9 @@ void city_frames(benchmark::State& state, float zoom, bool ground_cache) {
 void BM_CityFrameStartZoom(benchmark::State& s) { city_frames(s, CityCamera::ZOOM_START, true); }
 void BM_CityFrameSmallestZoom(benchmark::State& s) { city_frames(s, CityCamera::ZOOM_MIN, true); }
 void BM_CityFrameLargestZoom(benchmark::State& s) { city_frames(s, CityCamera::ZOOM_MAX, true); }
-void BM_CityFrameStartZoomGroundDrawnDirectly(benchmark::State& s) { city_frames(s, CityCamera::ZOOM_START, false); }
+void BM_CityFrameStartZoomGroundDrawnDirectly(benchmark::State& s) {
+    city_frames(s, CityCamera::ZOOM_START, false);
+}
 void BM_CityFrameSmallestZoomGroundDrawnDirectly(benchmark::State& s) {
     city_frames(s, CityCamera::ZOOM_MIN, false);
 }

@@ -74,7 +74,8 @@ void AmbientLife::Cloud::draw_puffs(Canvas& canvas, Vec2 offset, float squash, C
         }
         std::array<Vec2, 16> pts;
         const auto& c = unit_circle();
-        for (size_t i = 0; i < pts.size(); ++i) pts[i] = at + Vec2{c[i].x, c[i].y * squash} * PUFF_RADIUS;
+        for (size_t i = 0; i < pts.size(); ++i)
+            pts[i] = at + Vec2{c[i].x, c[i].y * squash} * PUFF_RADIUS;
         canvas.polygon(pts, color);
     }
 }
@@ -147,7 +148,9 @@ void AmbientLife::Bird::process(double dt) {
     }
 }
 
-void AmbientLife::Bird::draw(Canvas& canvas) { canvas.polyline(BIRD_V, BIRD_INK, 3, false, true, true); }
+void AmbientLife::Bird::draw(Canvas& canvas) {
+    canvas.polyline(BIRD_V, BIRD_INK, 3, false, true, true);
+}
 
 // --- The whole ---------------------------------------------------------------------------------
 

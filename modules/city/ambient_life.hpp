@@ -18,9 +18,11 @@ namespace tw {
 class Texture;
 
 class AmbientLife : public Node {
-public:
-    static constexpr std::string_view UNIT_DIR = "assets/quillon/quillon_medieval-rts/PNG/Default size/Unit/";
-    static constexpr std::string_view PARTICLE_DIR = "assets/quillon/quillon_particle-pack/PNG (Transparent)/";
+  public:
+    static constexpr std::string_view UNIT_DIR =
+        "assets/quillon/quillon_medieval-rts/PNG/Default size/Unit/";
+    static constexpr std::string_view PARTICLE_DIR =
+        "assets/quillon/quillon_particle-pack/PNG (Transparent)/";
     static constexpr int CLOUD_COUNT = 3;
     static constexpr float CLOUD_START_X = -150;
     static constexpr float CLOUD_END_X = 1750;  // the world's width plus 150
@@ -33,13 +35,13 @@ public:
 
     // A cloud drifting right; its shadow is drawn with it.
     class Cloud : public Node {
-    public:
+      public:
         Cloud(int index, std::shared_ptr<Texture> puff);
         float speed() const { return speed_; }
         void process(double dt) override;
         void draw(Canvas& canvas) override;
 
-    private:
+      private:
         void draw_puffs(Canvas& canvas, Vec2 offset, float squash, Color color) const;
         std::shared_ptr<Texture> puff_;
         float speed_;
@@ -47,14 +49,14 @@ public:
 
     // A figure walking its path back and forth, bobbing as it goes.
     class Worker : public Node {
-    public:
+      public:
         Worker(std::shared_ptr<Texture> picture, std::vector<Vec2> path);
         bool mirrored() const { return flip_; }
         size_t next_point() const { return next_; }
         void process(double dt) override;
         void draw(Canvas& canvas) override;
 
-    private:
+      private:
         void start_leg();
         std::shared_ptr<Texture> picture_;
         std::vector<Vec2> path_;
@@ -67,12 +69,12 @@ public:
 
     // A small V flying right until it has crossed the world, flapping.
     class Bird : public Node {
-    public:
+      public:
         Bird(Vec2 start, double seconds);
         void process(double dt) override;
         void draw(Canvas& canvas) override;
 
-    private:
+      private:
         float speed_;
         double t_ = 0;
     };
@@ -87,7 +89,7 @@ public:
     const std::vector<Worker*>& workers() const { return workers_; }
     size_t bird_count() const;
 
-private:
+  private:
     std::vector<Cloud*> clouds_;
     std::vector<Worker*> workers_;
     Node* birds_ = nullptr;

@@ -89,7 +89,7 @@ void set_fitted_text(Label& l, std::string text) {
 // A red pennant that waves on a pole. The cloth is its own node so that its
 // stretch and skew turn about the edge where it hangs on the pole.
 class Pennant : public Node {
-public:
+  public:
     Pennant() {
         cloth_ = add<Cloth>();
         cloth_->position = {26, -78};
@@ -103,7 +103,7 @@ public:
     }
     void draw(Canvas& canvas) override { canvas.line({24, -82}, {24, -40}, FLAGPOLE, 3, true); }
 
-private:
+  private:
     struct Cloth : Node {
         void draw(Canvas& canvas) override {
             static constexpr std::array<Vec2, 3> TRI{Vec2{0, 0}, Vec2{34, 8}, Vec2{0, 16}};
@@ -116,7 +116,7 @@ private:
 
 // Two poles and three beams around the building while it is being built.
 class Scaffold : public Node {
-public:
+  public:
     void draw(Canvas& canvas) override {
         for (float y : {-40.f, 0.f, 40.f}) canvas.line({-50, y}, {50, y}, BEAM_WOOD, 5);
         for (float x : {-44.f, 44.f}) canvas.line({x, -60}, {x, 50}, POLE_WOOD, 6);
@@ -165,12 +165,15 @@ void BuildingPlot::setup(std::string_view building_type) {
     countdown_->name = "countdown";
     countdown_->set_h_align(HAlign::Center);
 
-    for (Node* n : std::initializer_list<Node*>{lock_, plus_, scaffold_, progress_, countdown_}) n->hide();
+    for (Node* n : std::initializer_list<Node*>{lock_, plus_, scaffold_, progress_, countdown_})
+        n->hide();
 }
 
 void BuildingPlot::render(const PlotViewState& v) {
     view_ = v;
-    for (Node* n : std::initializer_list<Node*>{lock_, plus_, badge_, scaffold_, progress_, countdown_}) n->hide();
+    for (Node* n :
+         std::initializer_list<Node*>{lock_, plus_, badge_, scaffold_, progress_, countdown_})
+        n->hide();
     dust_->set_emitting(false);
     if (smoke_) smoke_->set_emitting(false);
     const I18n& i18n = I18n::instance();
@@ -183,7 +186,8 @@ void BuildingPlot::render(const PlotViewState& v) {
         progress_->show();
         countdown_->show();
         dust_->set_emitting(true);
-        refresh_progress(GameState::has_instance() ? GameState::instance().now_ms() : Loop::get().unix_ms());
+        refresh_progress(GameState::has_instance() ? GameState::instance().now_ms()
+                                                   : Loop::get().unix_ms());
     } else if (v.level >= 1) {
         sprite_->tint = tint;
         set_fitted_text(*badge_, i18n.tf("city.levelShort", "n", v.level));
@@ -210,7 +214,8 @@ void BuildingPlot::refresh_progress(int64_t now_ms) {
     const int64_t start = end - duration_ms;
     double progress = 0;
     if (duration_ms > 0)
-        progress = std::clamp(static_cast<double>(now_ms - start) / static_cast<double>(duration_ms), 0.0, 1.0);
+        progress = std::clamp(
+            static_cast<double>(now_ms - start) / static_cast<double>(duration_ms), 0.0, 1.0);
     progress_->set_value(progress);
     countdown_->set_text(NumFmt::countdown(end, now_ms));
     countdown_->set_size({130, countdown_->min_size().y});
@@ -232,11 +237,12 @@ void BuildingPlot::celebrate() {
     sparks->explosiveness = 0.9f;
     sparks->spread_deg = 70;
     sparks->set_emitting(true);
-    Loop::get().after(SPARKS_REMOVE_AFTER_S, sparks->lifetime(), [sparks] { sparks->queue_free(); });
+    Loop::get().after(SPARKS_REMOVE_AFTER_S, sparks->lifetime(),
+                      [sparks] { sparks->queue_free(); });
 
     const int64_t level = view_.level > 0 ? view_.level : 1;
-    FloatingText::spawn(*this, {-30, -60}, I18n::instance().tf("city.levelShort", "n", level), LEVEL_UP_TEXT, 36,
-                        80);
+    FloatingText::spawn(*this, {-30, -60}, I18n::instance().tf("city.levelShort", "n", level),
+                        LEVEL_UP_TEXT, 36, 80);
 }
 
 Rect BuildingPlot::world_rect() const {

@@ -26,17 +26,18 @@ class WorldSprite;
 
 // What a plot shows, as the city screen works it out from the game state.
 struct PlotViewState {
-    int64_t level = 0;             // 0 = not built
-    bool unlocked = false;         // its unlock requirements are met
-    int64_t unlock_th = 1;         // town hall level that unlocks it
-    bool building = false;         // a construction of it is running
+    int64_t level = 0;               // 0 = not built
+    bool unlocked = false;           // its unlock requirements are met
+    int64_t unlock_th = 1;           // town hall level that unlocks it
+    bool building = false;           // a construction of it is running
     std::optional<int64_t> ends_at;  // ServerTimeMs; absent: the time of the call
-    int64_t duration_s = 1;        // length of the running construction
+    int64_t duration_s = 1;          // length of the running construction
 };
 
 class BuildingPlot : public Node {
-public:
-    static constexpr std::string_view PARTICLE_DIR = "assets/quillon/quillon_particle-pack/PNG (Transparent)/";
+  public:
+    static constexpr std::string_view PARTICLE_DIR =
+        "assets/quillon/quillon_particle-pack/PNG (Transparent)/";
     // Opacity of the sprite under construction and while free to build.
     static constexpr float BUILDING_OPACITY = 0.65f;
     static constexpr float FREE_OPACITY = 0.28f;
@@ -79,7 +80,7 @@ public:
     Particles& dust() const { return *dust_; }
     Node* pennant() const { return pennant_; }  // nullptr where the building has none
 
-private:
+  private:
     void refresh_progress(int64_t now_ms);
 
     std::string type_;

@@ -11,7 +11,7 @@
 namespace tw {
 
 class CityCamera {
-public:
+  public:
     static constexpr float ZOOM_MIN = 0.42f;
     static constexpr float ZOOM_MAX = 1.5f;
     static constexpr float ZOOM_START = 0.72f;
@@ -37,7 +37,7 @@ public:
     // Where the world's origin stands on the screen (the world layer's position).
     Vec2 world_origin_on_screen() const { return to_screen({0, 0}); }
 
-private:
+  private:
     Vec2 view_;
 };
 

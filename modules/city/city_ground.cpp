@@ -21,14 +21,16 @@ constexpr Vec2 DECOR_SHADOW_OFFSET{6, 22};
 constexpr float DECOR_SHADOW_SQUASH = 0.4f;
 }  // namespace
 
-const std::array<Vec2, 7> CityGround::RIVER{Vec2{1500, 0},    Vec2{1600, 0},   Vec2{1600, 1520}, Vec2{1480, 1520},
-                                            Vec2{1540, 1100}, Vec2{1470, 700}, Vec2{1540, 320}};
+const std::array<Vec2, 7> CityGround::RIVER{Vec2{1500, 0},    Vec2{1600, 0},    Vec2{1600, 1520},
+                                            Vec2{1480, 1520}, Vec2{1540, 1100}, Vec2{1470, 700},
+                                            Vec2{1540, 320}};
 const Color CityGround::SHEEN{1, 1, 1, 0.12f};
-const std::array<Vec2, 5> RiverSheen::BANK{Vec2{1500, 0}, Vec2{1540, 320}, Vec2{1470, 700}, Vec2{1540, 1100},
-                                           Vec2{1480, 1520}};
+const std::array<Vec2, 5> RiverSheen::BANK{Vec2{1500, 0}, Vec2{1540, 320}, Vec2{1470, 700},
+                                           Vec2{1540, 1100}, Vec2{1480, 1520}};
 
-const std::array<Vec2, 7> CityGround::ROAD{Vec2{800, 520},  Vec2{560, 640},  Vec2{480, 900}, Vec2{700, 1080},
-                                           Vec2{980, 1120}, Vec2{1180, 900}, Vec2{1120, 660}};
+const std::array<Vec2, 7> CityGround::ROAD{Vec2{800, 520},  Vec2{560, 640},  Vec2{480, 900},
+                                           Vec2{700, 1080}, Vec2{980, 1120}, Vec2{1180, 900},
+                                           Vec2{1120, 660}};
 
 CityGround::CityGround() {
     name = "ground";
@@ -55,15 +57,16 @@ void CityGround::paint(Canvas& canvas) {
     canvas.polyline(ROAD, ROAD_SAND, ROAD_WIDTH, true, true, true);
     for (const Decor& d : decor_) {
         if (!d.texture) continue;
-        canvas.sprite(*d.texture, d.pos + DECOR_SHADOW_OFFSET, {d.scale, d.scale * DECOR_SHADOW_SQUASH},
-                      DECOR_SHADOW);
+        canvas.sprite(*d.texture, d.pos + DECOR_SHADOW_OFFSET,
+                      {d.scale, d.scale * DECOR_SHADOW_SQUASH}, DECOR_SHADOW);
         canvas.sprite(*d.texture, d.pos, {d.scale, d.scale});
     }
 }
 
 void CityGround::draw(Canvas& canvas) {
     const Transform2D& xf = canvas.transform();
-    const bool axis_aligned = std::abs(xf.b) < 1e-6f && std::abs(xf.c) < 1e-6f && std::abs(xf.a - xf.d) < 1e-6f;
+    const bool axis_aligned =
+        std::abs(xf.b) < 1e-6f && std::abs(xf.c) < 1e-6f && std::abs(xf.a - xf.d) < 1e-6f;
     const float px = xf.a * canvas.pixel_scale();
     const int w = static_cast<int>(std::ceil(CityDefs::WORLD.x * px));
     const int h = static_cast<int>(std::ceil(CityDefs::WORLD.y * px));
@@ -117,8 +120,10 @@ void CityGround::draw(Canvas& canvas) {
     // A quarter pixel more than the picture: rounded down or to the nearest,
     // the destination size is exactly the picture's, so this is a plain copy,
     // not a (much dearer) scaled blit.
-    const Rect dst{0, 0, (static_cast<float>(cache_w_) + 0.25f) / px, (static_cast<float>(cache_h_) + 0.25f) / px};
-    canvas.texture(*cache_, dst, WHITE, {0, 0, static_cast<float>(cache_w_), static_cast<float>(cache_h_)});
+    const Rect dst{0, 0, (static_cast<float>(cache_w_) + 0.25f) / px,
+                   (static_cast<float>(cache_h_) + 0.25f) / px};
+    canvas.texture(*cache_, dst, WHITE,
+                   {0, 0, static_cast<float>(cache_w_), static_cast<float>(cache_h_)});
     canvas.set_modulate(mod);
 }
 
@@ -126,8 +131,10 @@ RiverSheen::RiverSheen() {
     name = "river_sheen";
     auto t = Tween::on(*this);
     // The tween dies with this node, so the setters never outlive it.
-    t->then(Step::value(-DRIFT, DRIFT, DRIFT_SECONDS, [this](float v) { offset_ = v; }, ease::sine_in_out))
-        .then(Step::value(DRIFT, -DRIFT, DRIFT_SECONDS, [this](float v) { offset_ = v; }, ease::sine_in_out))
+    t->then(Step::value(
+                -DRIFT, DRIFT, DRIFT_SECONDS, [this](float v) { offset_ = v; }, ease::sine_in_out))
+        .then(Step::value(
+            DRIFT, -DRIFT, DRIFT_SECONDS, [this](float v) { offset_ = v; }, ease::sine_in_out))
         .loops();
 }
 

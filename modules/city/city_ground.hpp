@@ -23,7 +23,7 @@ namespace tw {
 class Texture;
 
 class CityGround : public Node {
-public:
+  public:
     // Corners of the river, world units.
     static const std::array<Vec2, 7> RIVER;
     static const Color SHEEN;  // the copy's colour
@@ -48,7 +48,7 @@ public:
 
     void draw(Canvas& canvas) override;
 
-private:
+  private:
     struct Decor {
         std::shared_ptr<Texture> texture;
         Vec2 pos;
@@ -60,7 +60,7 @@ private:
     std::vector<Decor> decor_;
     bool cache_enabled_ = true;
     std::shared_ptr<Texture> cache_;
-    float cache_px_ = 0;  // pixels per world unit the picture was painted at
+    float cache_px_ = 0;             // pixels per world unit the picture was painted at
     int cache_w_ = 0, cache_h_ = 0;  // the part of the picture in use
     int paints_ = 0;
     float pending_px_ = 0;  // a new zoom seen last frame, painted once it holds
@@ -73,7 +73,7 @@ private:
 // from it are drawn: the bank it has crept over (lit) or uncovered (plain
 // water), and the matching strip at the river's far side.
 class RiverSheen : public Node {
-public:
+  public:
     static constexpr float DRIFT = 6;
     static constexpr double DRIFT_SECONDS = 2.2;  // each way
     // The river's left bank, top to bottom (the rest of its outline is the world's edge).
@@ -83,7 +83,7 @@ public:
     float offset() const { return offset_; }
     void draw(Canvas& canvas) override;
 
-private:
+  private:
     float offset_ = -DRIFT;
     std::array<Vec2, 2 * BANK.size()> strip_{};
 };

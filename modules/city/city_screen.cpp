@@ -36,21 +36,21 @@ Color resource_color(std::string_view resource) {
 // A transparent control over the whole screen that hands every pointer
 // event to the screen's gesture handling.
 class CityInputLayer : public Control {
-public:
+  public:
     explicit CityInputLayer(CityScreen& screen) : screen_(screen) {
         name = "city_input";
         mouse_filter = MouseFilter::Stop;
     }
     bool gui_input(const InputEvent& e) override { return screen_.handle_input(e); }
 
-private:
+  private:
     CityScreen& screen_;
 };
 
 // The world view: fills the screen, draws nothing of its own (outside the
 // city the shell's background shows) and never takes input.
 class CityWorldView : public Control {
-public:
+  public:
     CityWorldView() {
         name = "world_view";
         mouse_filter = MouseFilter::Ignore;
@@ -114,7 +114,8 @@ CityScreen::CityScreen() {
         }
         handle_state();
     });
-    gs.resources_ticked.connect(lifetime(), [this](const ResourceAmounts&) { on_resources_ticked(); });
+    gs.resources_ticked.connect(lifetime(),
+                                [this](const ResourceAmounts&) { on_resources_ticked(); });
     I18n::instance().language_changed.connect(lifetime(), [this](const std::string&) {
         if (GameState::instance().has_state()) handle_state();
     });
@@ -129,7 +130,9 @@ CityScreen::~CityScreen() {
     if (CityTutorial* t = tutorial()) t->queue_free();
 }
 
-CityTutorial* CityScreen::tutorial() const { return tutorial_alive_.expired() ? nullptr : tutorial_; }
+CityTutorial* CityScreen::tutorial() const {
+    return tutorial_alive_.expired() ? nullptr : tutorial_;
+}
 
 void CityScreen::connect_shell() {
     // The shell, when there is one, tells the tutorial which tab was opened.
@@ -192,8 +195,9 @@ void CityScreen::handle_state() {
             p->celebrate();
             std::string name_key = json::str(def, "nameKey", "building." + std::string(type));
             if (UI::has_instance())
-                UI::instance().toast(i18n.tf("city.completed", {{"b", i18n.t(name_key)}, {"n", level}}),
-                                     UI::KIND_SUCCESS);
+                UI::instance().toast(
+                    i18n.tf("city.completed", {{"b", i18n.t(name_key)}, {"n", level}}),
+                    UI::KIND_SUCCESS);
         }
         was_building_[std::string(type)] = building;
     }
@@ -234,8 +238,8 @@ void CityScreen::show_production() {
         double gain = Formulas::round_half_away(per_hour * PRODUCTION_SECONDS / 3600.0);
         if (gain <= 0) gain = 1;
         const Vec2 at{static_cast<float>(random::uniform(-20, 20)), -50};
-        FloatingText::spawn(*p, at, "+" + std::to_string(static_cast<int64_t>(gain)), resource_color(resource), 26,
-                            54);
+        FloatingText::spawn(*p, at, "+" + std::to_string(static_cast<int64_t>(gain)),
+                            resource_color(resource), 26, 54);
     }
 }
 
@@ -283,7 +287,8 @@ float CityScreen::pinch_distance() const {
 }
 
 void CityScreen::finger_down(int index, Vec2 pos) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [index](const auto& t) { return t.first == index; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [index](const auto& t) { return t.first == index; });
     if (it != touches_.end())
         it->second = pos;
     else
@@ -299,7 +304,8 @@ void CityScreen::finger_down(int index, Vec2 pos) {
 }
 
 void CityScreen::finger_up(int index, Vec2 pos) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [index](const auto& t) { return t.first == index; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [index](const auto& t) { return t.first == index; });
     if (it == touches_.end()) return;
     const bool tap = touches_.size() == 1 && !dragging_;
     touches_.erase(it);
@@ -311,7 +317,8 @@ void CityScreen::finger_up(int index, Vec2 pos) {
 }
 
 void CityScreen::finger_moved(int index, Vec2 pos) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [index](const auto& t) { return t.first == index; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [index](const auto& t) { return t.first == index; });
     if (it == touches_.end()) return;
     it->second = pos;
     if (touches_.size() >= 2) {

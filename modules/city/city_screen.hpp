@@ -31,7 +31,7 @@ class CityGround;
 class CityTutorial;
 
 class CityScreen : public Control {
-public:
+  public:
     static constexpr float WARM_R = 1.0f, WARM_G = 0.975f, WARM_B = 0.92f;
     static constexpr double PRODUCTION_SECONDS = 3;
     // Movement in one step beyond which a press is a drag, not a tap (pixels).
@@ -64,7 +64,7 @@ public:
     // The gesture handling of the input layer.
     bool handle_input(const InputEvent& e);
 
-private:
+  private:
     void apply_camera();
     void handle_state();
     void on_resources_ticked();

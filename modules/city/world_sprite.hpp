@@ -13,7 +13,7 @@ namespace tw {
 class Texture;
 
 class WorldSprite : public Node {
-public:
+  public:
     explicit WorldSprite(std::shared_ptr<Texture> texture = nullptr, Color tint = WHITE);
 
     std::shared_ptr<Texture> texture;

@@ -23,7 +23,7 @@ constexpr double FRAME = 1.0 / 60;
 constexpr int64_t T0 = 1'800'000'000'000;
 
 class BuildingPlotTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         AppOptions o;
@@ -52,8 +52,9 @@ protected:
 };
 
 // A view record; fields in the order of PlotViewState.
-PlotViewState vs(int64_t level, bool unlocked, bool building = false, std::optional<int64_t> ends_at = {},
-                 int64_t duration_s = 1, int64_t unlock_th = 1) {
+PlotViewState vs(int64_t level, bool unlocked, bool building = false,
+                 std::optional<int64_t> ends_at = {}, int64_t duration_s = 1,
+                 int64_t unlock_th = 1) {
     PlotViewState v;
     v.level = level;
     v.unlocked = unlocked;
@@ -69,7 +70,7 @@ struct Shown {
 };
 
 Shown shown(const BuildingPlot& p) {
-    return {p.level_badge().visible(), p.lock_label().visible(), p.plus_sign().visible(),
+    return {p.level_badge().visible(), p.lock_label().visible(),   p.plus_sign().visible(),
             p.scaffold().visible(),    p.progress_bar().visible(), p.countdown().visible(),
             p.dust().emitting()};
 }
@@ -90,13 +91,19 @@ TEST_F(BuildingPlotTest, EachStateShowsItsOverlaysAndTint) {
         Color tint;
     };
     const Case cases[] = {
-        {"locked: grey whatever its hue", vs(0, false, false, {}, 1, 2),
-         {false, true, false, false, false, false, false}, {0.5f, 0.5f, 0.55f, 0.4f}},
-        {"free to build: golden, faint", vs(0, true),
-         {false, false, true, false, false, false, false}, gold.with_alpha(0.28f)},
+        {"locked: grey whatever its hue",
+         vs(0, false, false, {}, 1, 2),
+         {false, true, false, false, false, false, false},
+         {0.5f, 0.5f, 0.55f, 0.4f}},
+        {"free to build: golden, faint",
+         vs(0, true),
+         {false, false, true, false, false, false, false},
+         gold.with_alpha(0.28f)},
         {"built", vs(4, true), {true, false, false, false, false, false, false}, gold},
-        {"being built, whatever the level", vs(4, true, true, T0 + 5000),
-         {false, false, false, true, true, true, true}, gold.with_alpha(0.65f)},
+        {"being built, whatever the level",
+         vs(4, true, true, T0 + 5000),
+         {false, false, false, true, true, true, true},
+         gold.with_alpha(0.65f)},
     };
     BuildingPlot& mine = plot("goldMine");
     for (const Case& c : cases) {

@@ -43,7 +43,7 @@ constexpr int64_t T0 = 1'800'000'000'000;
 
 // Keeps every exchange unanswered: the screen never needs a reply here.
 class SilentTransport : public HttpTransport {
-public:
+  public:
     void send(HttpRequest request, std::function<void(HttpResponse)> done) override {
         sent.push_back(std::move(request));
         pending.push_back(std::move(done));
@@ -78,7 +78,7 @@ Json state_doc(const DocOptions& o) {
 }
 
 class CityScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { start(540, 960); }
     void TearDown() override {
         screen = nullptr;
@@ -101,7 +101,8 @@ protected:
         Loop::get().use_manual_clock(T0);
         random::seed(7);
         dir = std::filesystem::temp_directory_path() /
-              ("tw_city_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tw_city_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         files::write_file_atomic((dir / "auth.json").string(), R"({"token":"t","playerId":"p"})");
@@ -135,7 +136,9 @@ protected:
     void wheel(float steps, int times) {
         for (int i = 0; i < times; ++i) send(InputType::Wheel, {540, 800}, 0, steps);
     }
-    Vec2 on_screen(std::string_view type) { return screen->camera().to_screen(screen->plot(type)->position); }
+    Vec2 on_screen(std::string_view type) {
+        return screen->camera().to_screen(screen->plot(type)->position);
+    }
 
     std::vector<std::string> toast_texts() {
         std::vector<std::string> out;
@@ -154,7 +157,8 @@ protected:
     static std::vector<std::string> floaters(const BuildingPlot& p) {
         std::vector<std::string> out;
         for (auto& c : p.children())
-            if (auto* l = dynamic_cast<Label*>(c.get()); l && l->z_index > 0 && !l->is_queued_for_free())
+            if (auto* l = dynamic_cast<Label*>(c.get());
+                l && l->z_index > 0 && !l->is_queued_for_free())
                 out.push_back(l->text());
         return out;
     }
@@ -195,7 +199,8 @@ TEST_F(CityScreenTest, CameraIsClampedToTheWorld) {
     const Vec2 size = s.size();
     wheel(1, 8);  // 1.5: the view is smaller than the world on both axes
     for (int i = 0; i < 40; ++i) {
-        send(i == 0 ? InputType::TouchDown : InputType::TouchMove, {100 + 20.f * i, 300 + 20.f * i});
+        send(i == 0 ? InputType::TouchDown : InputType::TouchMove,
+             {100 + 20.f * i, 300 + 20.f * i});
     }
     send(InputType::TouchUp, {900, 1100});
     // Dragged right and down: the world follows, the camera stops at the top-left edge.
@@ -329,7 +334,9 @@ TEST_F(CityScreenTest, TapOnOverlappingPlotsGoesToTheLaterOne) {
 TEST_F(CityScreenTest, StateBecomesEachPlotsView) {
     CityScreen& s = make_screen();
     const int64_t now = Loop::get().unix_ms();
-    apply({{building("townHall", 2), building("lumberMill", 3, now + 20'000), building("quarry", 1)}, {}});
+    apply(
+        {{building("townHall", 2), building("lumberMill", 3, now + 20'000), building("quarry", 1)},
+         {}});
     const GameData& rules = services->game_data();
 
     const PlotViewState& mill = s.plot("lumberMill")->view();
@@ -343,7 +350,7 @@ TEST_F(CityScreenTest, StateBecomesEachPlotsView) {
     EXPECT_EQ(walls.unlock_th, 3);
     EXPECT_FALSE(walls.building);
     EXPECT_EQ(walls.ends_at, 0);
-    EXPECT_TRUE(s.plot("warehouse")->view().unlocked);  // town hall 2 suffices
+    EXPECT_TRUE(s.plot("warehouse")->view().unlocked);   // town hall 2 suffices
     EXPECT_EQ(s.plot("townHall")->view().unlock_th, 1);  // no unlock record
 
     // A construction that has already ended by the local clock is no construction.
@@ -381,7 +388,8 @@ TEST_F(CityScreenTest, AFinishedConstructionCelebratesOnceAndNeverOnTheFirstStat
     EXPECT_EQ(toast_texts(),
               std::vector<std::string>{I18n::instance().tf(
                   "city.completed", {{"b", I18n::instance().t("building.quarry")}, {"n", 2}})});
-    EXPECT_EQ(floaters(q), std::vector<std::string>{I18n::instance().tf("city.levelShort", "n", 2)});
+    EXPECT_EQ(floaters(q),
+              std::vector<std::string>{I18n::instance().tf("city.levelShort", "n", 2)});
 
     apply({{building("townHall", 1), building("quarry", 2)}, {}});
     EXPECT_EQ(sparks_count(q), 1u);
@@ -396,8 +404,10 @@ TEST_F(CityScreenTest, ALanguageChangeRebuildsTheTexts) {
     ASSERT_TRUE(I18n::instance().has_language("ro"));
     const std::string en = s.plot("townHall")->level_badge().text();
     I18n::instance().set_language("ro");
-    EXPECT_EQ(s.plot("townHall")->level_badge().text(), I18n::instance().tf("city.levelShort", "n", 2));
-    EXPECT_EQ(s.plot("walls")->lock_label().text(), I18n::instance().tf("city.lockedShort", "n", 3));
+    EXPECT_EQ(s.plot("townHall")->level_badge().text(),
+              I18n::instance().tf("city.levelShort", "n", 2));
+    EXPECT_EQ(s.plot("walls")->lock_label().text(),
+              I18n::instance().tf("city.lockedShort", "n", 3));
     I18n::instance().set_language("en");
     EXPECT_EQ(s.plot("townHall")->level_badge().text(), en);
 }
@@ -424,11 +434,29 @@ TEST_F(CityScreenTest, ProductionNumbersEveryThreeSeconds) {
     };
     const Case cases[] = {
         {"140 wood an hour rounds to 0 and shows 1",
-         {building("lumberMill", 1)}, {140, 0, 0}, {"+1"}, {}, {}},
-        {"3600 an hour shows 3", {building("lumberMill", 2), building("quarry", 1)}, {3600, 3600, 0},
-         {"+3"}, {"+3"}, {}},
-        {"a gold mine at level 0 shows nothing", {building("goldMine", 0)}, {0, 0, 500}, {}, {}, {}},
-        {"halves round away from zero: 600/h -> 0.5 -> 1", {building("goldMine", 1)}, {0, 0, 1800}, {}, {}, {"+2"}},
+         {building("lumberMill", 1)},
+         {140, 0, 0},
+         {"+1"},
+         {},
+         {}},
+        {"3600 an hour shows 3",
+         {building("lumberMill", 2), building("quarry", 1)},
+         {3600, 3600, 0},
+         {"+3"},
+         {"+3"},
+         {}},
+        {"a gold mine at level 0 shows nothing",
+         {building("goldMine", 0)},
+         {0, 0, 500},
+         {},
+         {},
+         {}},
+        {"1800 an hour is 1.5 in 3 s: halves round away from zero",
+         {building("goldMine", 1)},
+         {0, 0, 1800},
+         {},
+         {},
+         {"+2"}},
     };
     bool first = true;
     for (const Case& c : cases) {
@@ -563,7 +591,7 @@ struct Picture {
 // Renders the city and keeps the picture where TW_CITY_SHOTS points (to look
 // at them); checks a few colours either way.
 class CityPictureTest : public CityScreenTest {
-protected:
+  protected:
     void SetUp() override { start(1080, 1920); }
     std::string shot(const std::string& name) {
         const char* keep = std::getenv("TW_CITY_SHOTS");
@@ -594,11 +622,11 @@ TEST_F(CityPictureTest, NewGameAndMidGame) {
 
     s.tutorial()->skip_tutorial();
     const int64_t now = Loop::get().unix_ms();
-    apply({{building("townHall", 3), building("lumberMill", 3), building("quarry", 2), building("warehouse", 1),
-            building("barracks", 1, now + 40'000)},
+    apply({{building("townHall", 3), building("lumberMill", 3), building("quarry", 2),
+            building("warehouse", 1), building("barracks", 1, now + 40'000)},
            {420, 300, 0}});
     state().start_polling();  // the resource ticks move the countdown
-    run(20);  // the clouds are well in by now
+    run(20);                  // the clouds are well in by now
     shot("city_mid_game.png");
     // Panning moves the copy of the ground; it is not painted again.
     send(InputType::TouchDown, {500, 900});
