@@ -268,7 +268,7 @@ void text_samples(VBox* page) {
     ro->set_wrap(true);
     auto* wrap = col->add<Label>(
         "Word wrap keeps words whole and breaks a word longer than a line: "
-        "Pneumonoultramicroscopicsilicovolcanoconiosis-and-more-of-it ends here.");
+        "Pneumonoultramicroscopicsilicovolcanoconiosis-of-the-old-quarry-workers ends here.");
     wrap->set_wrap(true);
     HBox* cut = row(col);
     auto* ell = cut->add<Label>("A label cut with an ellipsis when it is too long to fit its box");
@@ -294,6 +294,8 @@ void fields(VBox* page) {
     f1->set_max_length(24);
     auto* f2 = col->add<TextField>("Isolde of Greymoor");
     f2->set_max_length(24);
+    // Posed in the focused look, which otherwise shows only under a tap.
+    f2->set_box_override("normal", f2->get_box("focused"));
     auto* f3 = col->add<TextField>("Disabled field");
     f3->set_disabled(true);
     HBox* sw = row(col, 40);
