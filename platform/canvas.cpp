@@ -76,6 +76,10 @@ struct Canvas::Impl {
     // or bottom edge (a faint line along the window's edges); there the fringe
     // lies wholly outside the shape.
     float aa_in = -0.5f, aa_out = 0.5f;
+    // Added to every vertex: the software rasteriser snaps vertices down to
+    // whole pixels, and half a pixel first makes that a rounding (measured:
+    // edge pixels then come out about 30 % closer to their true coverage).
+    float snap_shift = 0;
     bool software = false;
     SDL_Renderer* renderer = nullptr;
     size_t* triangles = nullptr;
@@ -102,6 +106,38 @@ struct Canvas::Impl {
     };
     std::vector<Saved> targets;
 
+    // The inside of a ring of n vertices (base + k * step) as a zig-zag strip.
+    void strip(int base, int step, size_t n) {
+        auto v = [&](size_t k) { return base + static_cast<int>(k) * step; };
+        size_t i = 0, j = n - 1;
+        bool left = true;
+        while (i + 1 < j) {
+            if (left) tri(v(i), v(i + 1), v(j)), ++i;
+            else tri(v(i), v(j - 1), v(j)), --j;
+            left = !left;
+        }
+    }
+
+    // SDL's software path turns two triangles in a row that make a uniformly
+    // coloured upright rectangle into a fill-rect, rounded its own way, which
+    // leaves hairline gaps beside the fringe. The triangles from `solid` on
+    // (a shape's inside) are interleaved with those from `fringe` to `solid`
+    // (its fringe, never uniform), so no two inside triangles are neighbours.
+    void interleave(size_t fringe, size_t solid) {
+        size_t nf = (solid - fringe) / 3, ns = (idx.size() - solid) / 3;
+        if (ns < 2) return;
+        reorder.assign(idx.begin() + static_cast<std::ptrdiff_t>(fringe), idx.end());
+        size_t out = fringe, f = 0, t = 0;
+        auto put = [&](size_t tri_index) {
+            for (size_t k = 0; k < 3; ++k) idx[out++] = reorder[tri_index * 3 + k];
+        };
+        while (f < nf || t < ns) {
+            if (t < ns) put(nf + t++);
+            if (f < nf) put(f++);
+        }
+    }
+    std::vector<int> reorder;
+
     void flush() {
         if (idx.empty()) {
             verts.clear();
@@ -121,7 +157,9 @@ struct Canvas::Impl {
     // rasteriser snaps vertices down to whole pixels). A fill-rect blends an
     // order of magnitude faster than triangles do.
     void solid_rect(float x0, float y0, float x1, float y1, SDL_Color c) {
-        x0 = bounded(x0), y0 = bounded(y0), x1 = bounded(x1), y1 = bounded(y1);
+        // Shifted like the vertices, so blocks meet triangles without a seam.
+        x0 = bounded(x0 + snap_shift), y0 = bounded(y0 + snap_shift);
+        x1 = bounded(x1 + snap_shift), y1 = bounded(y1 + snap_shift);
         if (x0 > x1) std::swap(x0, x1);
         if (y0 > y1) std::swap(y0, y1);
         SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
@@ -143,7 +181,7 @@ struct Canvas::Impl {
                           std::vector<Vec2>& scratch, std::span<const Rect> hidden = {});
 
     int add_vertex(Vec2 p, SDL_Color c, Vec2 uv = {}) {
-        verts.push_back(SDL_Vertex{{bounded(p.x), bounded(p.y)}, c, {uv.x, uv.y}});
+        verts.push_back(SDL_Vertex{{bounded(p.x + snap_shift), bounded(p.y + snap_shift)}, c, {uv.x, uv.y}});
         return static_cast<int>(verts.size()) - 1;
     }
     void tri(int a, int b, int c) {
@@ -234,6 +272,7 @@ struct Canvas::Impl {
             add_vertex(p[i] + normals[i] * outer, clear);
         }
         // Fringe quads between the rings.
+        size_t fringe_start = idx.size();
         for (size_t i = 0; i < n; ++i) {
             int j = static_cast<int>((i + 1) % n);
             int ii = base + static_cast<int>(i) * 2, jj = base + j * 2;
@@ -242,17 +281,13 @@ struct Canvas::Impl {
         }
         if (inside == Inside::None) return;
         if (inside == Inside::Strip) {
-            auto v = [&](size_t k) { return base + static_cast<int>(k) * 2; };
-            size_t i = 0, j = n - 1;
-            bool left = true;
-            while (i + 1 < j) {
-                if (left) tri(v(i), v(i + 1), v(j)), ++i;
-                else tri(v(i), v(j - 1), v(j)), --j;
-                left = !left;
-            }
+            size_t solid = idx.size();
+            strip(base, 2, n);
+            interleave(fringe_start, solid);
             return;
         }
         // Ear clipping over the original points (the inner ring follows them).
+        size_t solid = idx.size();
         ears.resize(n);
         for (size_t i = 0; i < n; ++i) ears[i] = orient > 0 ? static_cast<int>(i) : static_cast<int>(n - 1 - i);
         size_t count = n, i = 0, guard = 2 * n;
@@ -284,6 +319,7 @@ struct Canvas::Impl {
                 i = (i + 1) % count;
             }
         }
+        interleave(fringe_start, solid);
     }
 
     // A soft band between two outlines paired point for point: full colour on
@@ -299,20 +335,16 @@ struct Canvas::Impl {
             add_vertex(inner[i], col);
             add_vertex(outer[i], clear);
         }
+        size_t fringe_start = idx.size();
         for (size_t i = 0; i < n; ++i) {
             int ii = base + static_cast<int>(i) * 2, jj = base + static_cast<int>((i + 1) % n) * 2;
             tri(ii, ii + 1, jj + 1);
             tri(ii, jj + 1, jj);
         }
         if (!fill) return;
-        auto v = [&](size_t k) { return base + static_cast<int>(k) * 2; };
-        size_t i = 0, j = n - 1;
-        bool left = true;
-        while (i + 1 < j) {
-            if (left) tri(v(i), v(i + 1), v(j)), ++i;
-            else tri(v(i), v(j - 1), v(j)), --j;
-            left = !left;
-        }
+        size_t solid = idx.size();
+        strip(base, 2, n);
+        interleave(fringe_start, solid);
     }
 
     // A fan (disc, or a stroke's round cap) around `c` from angle a0 to a1
@@ -399,10 +431,11 @@ struct Canvas::Impl {
         }
         for (size_t s = 0; s < segs; ++s) {
             int a = base + static_cast<int>(s) * 4, b = base + static_cast<int>((s + 1) % n) * 4;
-            for (int k = 0; k < 3; ++k) {
-                tri(a + k, a + k + 1, b + k + 1);
-                tri(a + k, b + k + 1, b + k);
-            }
+            // First halves of the three bands, then the second halves: the two
+            // halves of the solid middle band are never neighbours in the list
+            // (see strip()).
+            for (int k = 0; k < 3; ++k) tri(a + k, a + k + 1, b + k + 1);
+            for (int k = 0; k < 3; ++k) tri(a + k, b + k + 1, b + k);
         }
         if (round_joints) {
             // Discs only where the turn is sharp enough for the miter to show.
@@ -453,6 +486,7 @@ Canvas::Canvas(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()), render
         impl_->software = true;
         impl_->aa_in = 0;
         impl_->aa_out = AA;
+        impl_->snap_shift = 0.5f;
     }
 }
 

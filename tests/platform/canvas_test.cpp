@@ -77,14 +77,19 @@ TEST_F(CanvasTest, DiscIsFilledWithASoftEdge) {
     EXPECT_EQ(red(300, 205), 255);
     EXPECT_EQ(red(300, 196), 0);
     EXPECT_EQ(red(404, 300), 0);
-    // Along a diagonal the edge passes through pixels it half covers: some
-    // take an in-between value (an aliased edge would give only 0 and 255).
-    int partial = 0;
-    for (int k = 60; k < 80; ++k) {
-        int v = red(300 + k, 300 + k);
-        partial += v > 10 && v < 245;
+    // Rows crossing the edge pass through pixels the disc covers in part;
+    // most of them show such an in-between value on their way out (an
+    // aliased edge gives only 0 and 255).
+    int rows = 0;
+    for (int y = 205; y < 395; ++y) {
+        bool partial = false;
+        for (int x = 300; x < 405 && !partial; ++x) {
+            int v = red(x, y);
+            partial = v > 10 && v < 245;
+        }
+        rows += partial;
     }
-    EXPECT_GE(partial, 1);
+    EXPECT_GE(rows, 120);  // of 190
     // The edge pixel at the exact radius is about half covered.
     int edge = red(400, 300);
     EXPECT_GT(edge, 40);
