@@ -13,7 +13,8 @@ tw::Json message(int i) {
                     {"ts", 1700000000000 + int64_t{i} * 1500},
                     {"playerId", "p" + std::to_string(i % 20)},
                     {"playerName", "Player " + std::to_string(i % 20)},
-                    {"text", "Send help to the quarry, we are under attack near the river " + std::to_string(i)}};
+                    {"text", "Send help to the quarry, we are under attack near the river " +
+                                 std::to_string(i)}};
 }
 
 struct Chat {

@@ -13,7 +13,7 @@
 namespace {
 
 class NoTransport : public tw::HttpTransport {
-public:
+  public:
     void send(tw::HttpRequest, std::function<void(tw::HttpResponse)>) override {}
 };
 
@@ -21,37 +21,55 @@ public:
 // player's document.
 std::string realistic_document() {
     tw::Json buildings = tw::Json::array();
-    const char* types[] = {"townHall", "lumberMill", "quarry", "warehouse", "goldMine", "barracks", "walls"};
+    const char* types[] = {"townHall", "lumberMill", "quarry", "warehouse",
+                           "goldMine", "barracks",   "walls"};
     for (int i = 0; i < 7; ++i) {
-        buildings.push_back({{"type", types[i]}, {"level", 3 + i}, {"upgradeEndsAt", i == 2 ? tw::Json(1.8e12) : tw::Json()}});
+        buildings.push_back({{"type", types[i]},
+                             {"level", 3 + i},
+                             {"upgradeEndsAt", i == 2 ? tw::Json(1.8e12) : tw::Json()}});
     }
     tw::Json marches = tw::Json::array();
     for (int i = 0; i < 4; ++i) {
-        marches.push_back({{"id", "m" + std::to_string(i)}, {"targetId", "camp-" + std::to_string(i)},
-                           {"x", 10 + i}, {"y", 20 - i}, {"arrivesAt", 1.8e12 + i}, {"returnsAt", 1.8e12 + 2 * i},
+        marches.push_back({{"id", "m" + std::to_string(i)},
+                           {"targetId", "camp-" + std::to_string(i)},
+                           {"x", 10 + i},
+                           {"y", 20 - i},
+                           {"arrivesAt", 1.8e12 + i},
+                           {"returnsAt", 1.8e12 + 2 * i},
                            {"troops", {{"spearmen", 20}, {"cavalry", 5}, {"archers", 10}}}});
     }
     tw::Json doc = {
         {"serverTime", 1.8e12},
         {"unreadReports", 3},
-        {"player", {{"id", "p-1234"}, {"name", "Mira the Wise"}, {"allianceId", "a-1"}, {"allianceTag", "ABC"},
-                    {"shieldUntil", 1.8e12 + 3600e3}, {"tutorialStep", 4},
-                    {"dynasty", {{"level", 2}, {"title", "Baron"}}}}},
-        {"city", {{"x", 12}, {"y", 30},
-                  {"resources", {{"wood", 1234.5}, {"stone", 987.25}, {"gold", 321}}},
-                  {"resourcesAt", 1.8e12 - 60000},
-                  {"production", {{"wood", 640}, {"stone", 420}, {"gold", 150}}},
-                  {"capacity", 12000},
-                  {"buildings", buildings},
-                  {"troops", {{"spearmen", 120}, {"cavalry", 40}, {"archers", 75}}},
-                  {"trainingQueue", tw::Json::array({{{"troop", "cavalry"}, {"count", 10}, {"endsAt", 1.8e12}}})}}},
+        {"player",
+         {{"id", "p-1234"},
+          {"name", "Mira the Wise"},
+          {"allianceId", "a-1"},
+          {"allianceTag", "ABC"},
+          {"shieldUntil", 1.8e12 + 3600e3},
+          {"tutorialStep", 4},
+          {"dynasty", {{"level", 2}, {"title", "Baron"}}}}},
+        {"city",
+         {{"x", 12},
+          {"y", 30},
+          {"resources", {{"wood", 1234.5}, {"stone", 987.25}, {"gold", 321}}},
+          {"resourcesAt", 1.8e12 - 60000},
+          {"production", {{"wood", 640}, {"stone", 420}, {"gold", 150}}},
+          {"capacity", 12000},
+          {"buildings", buildings},
+          {"troops", {{"spearmen", 120}, {"cavalry", 40}, {"archers", 75}}},
+          {"trainingQueue",
+           tw::Json::array({{{"troop", "cavalry"}, {"count", 10}, {"endsAt", 1.8e12}}})}}},
         {"marches", marches},
     };
     return doc.dump();
 }
 
 struct Fixture {
-    Fixture() : dir(std::filesystem::temp_directory_path() / "tw_state_bench"), net(transport, dir.string()), state(net) {
+    Fixture()
+        : dir(std::filesystem::temp_directory_path() / "tw_state_bench"),
+          net(transport, dir.string()),
+          state(net) {
         tw::Loop::get().use_manual_clock(1'800'000'000'000);
     }
     NoTransport transport;

@@ -14,9 +14,12 @@ double ResourceAmounts::get(std::string_view resource) const {
 }
 
 void ResourceAmounts::set(std::string_view resource, double v) {
-    if (resource == "wood") wood = v;
-    else if (resource == "stone") stone = v;
-    else if (resource == "gold") gold = v;
+    if (resource == "wood")
+        wood = v;
+    else if (resource == "stone")
+        stone = v;
+    else if (resource == "gold")
+        gold = v;
 }
 
 Json ResourceAmounts::to_json() const {

@@ -16,7 +16,7 @@ struct ResourceAmounts {
 
     double get(std::string_view resource) const;  // 0 for an unknown name
     void set(std::string_view resource, double v);
-    Json to_json() const;                          // {"wood":…, "stone":…, "gold":…}
+    Json to_json() const;                               // {"wood":…, "stone":…, "gold":…}
     static ResourceAmounts from_json(const Json& obj);  // missing keys count 0
     bool operator==(const ResourceAmounts&) const = default;
 };

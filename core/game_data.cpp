@@ -51,7 +51,8 @@ Json GameData::troop(std::string_view id) const {
 Json GameData::section(std::string_view key) const { return json::object(data_, key); }
 
 ResourceAmounts GameData::starting_resources() const {
-    return ResourceAmounts::from_json(json::object(json::object(data_, "economy"), "startingResources"));
+    return ResourceAmounts::from_json(
+        json::object(json::object(data_, "economy"), "startingResources"));
 }
 
 int64_t GameData::base_storage() const {

@@ -10,7 +10,7 @@
 namespace tw {
 
 class GameData {
-public:
+  public:
     // Reads and parses the document at `path` (a plain file path). On failure
     // logs one of the two error lines to stderr and stays not ready.
     void load(const std::string& path);
@@ -20,8 +20,8 @@ public:
     const Json& data() const { return data_; }
     bool is_ready() const { return ready_; }
 
-    Json buildings() const;                 // "buildings" or {}
-    Json troops() const;                    // "troops" or {}
+    Json buildings() const;                    // "buildings" or {}
+    Json troops() const;                       // "troops" or {}
     Json building(std::string_view id) const;  // a definition or {}
     Json troop(std::string_view id) const;     // a definition or {}
     // Any top-level section ("alliance", "world", "march", …) or {}.
@@ -31,7 +31,7 @@ public:
 
     Signal<> loaded;
 
-private:
+  private:
     Json data_ = Json::object();
     bool ready_ = false;
 };

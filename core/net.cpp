@@ -18,7 +18,9 @@ Net* g_instance = nullptr;
 std::string as_utf8_text(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    auto cont = [&](size_t i) { return i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80; };
+    auto cont = [&](size_t i) {
+        return i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+    };
     size_t i = 0;
     while (i < bytes.size()) {
         auto c = static_cast<unsigned char>(bytes[i]);
@@ -29,7 +31,8 @@ std::string as_utf8_text(std::string_view bytes) {
             len = cont(i + 1) ? 2 : 0;
         } else if (c >= 0xE0 && c <= 0xEF) {
             auto c1 = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-            bool ok = cont(i + 1) && cont(i + 2) && !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+            bool ok = cont(i + 1) && cont(i + 2) && !(c == 0xE0 && c1 < 0xA0) &&
+                      !(c == 0xED && c1 >= 0xA0);
             len = ok ? 3 : 0;
         } else if (c >= 0xF0 && c <= 0xF4) {
             auto c1 = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
@@ -60,7 +63,8 @@ std::string text_field(const Json& obj, std::string_view key) {
 
 }  // namespace
 
-Net::Net(HttpTransport& transport, std::string data_dir) : transport_(transport), data_dir_(std::move(data_dir)) {
+Net::Net(HttpTransport& transport, std::string data_dir)
+    : transport_(transport), data_dir_(std::move(data_dir)) {
     const char* allow = std::getenv(ALLOW_INSECURE_ENV);
     allow_insecure_http_ = allow && std::strcmp(allow, "1") == 0;
     load_server_url();
@@ -84,7 +88,9 @@ Net& Net::instance() {
     return *g_instance;
 }
 
-std::string Net::path_of(std::string_view name) const { return data_dir_ + "/" + std::string(name); }
+std::string Net::path_of(std::string_view name) const {
+    return data_dir_ + "/" + std::string(name);
+}
 
 bool Net::store(std::string_view name, const std::string& content, bool secret) {
     return files::make_dirs(data_dir_) && files::write_file_atomic(path_of(name), content, secret);
@@ -119,7 +125,8 @@ void Net::load_device() {
 }
 
 void Net::store_auth() {
-    store(AUTH_FILE, json::encode(Json{{"token", token_}, {"playerId", player_id_}}), /*secret=*/true);
+    store(AUTH_FILE, json::encode(Json{{"token", token_}, {"playerId", player_id_}}),
+          /*secret=*/true);
 }
 
 std::string Net::normalised_url(std::string_view u) {
@@ -159,30 +166,32 @@ void Net::ensure_auth(std::string name, std::function<void(bool)> done) {
     Json body = {{"deviceId", device_id_}};
     if (!name.empty()) body["name"] = name;
     // request() only calls back while this Net lives.
-    request("POST", "/auth/guest", std::move(body), [this, done = std::move(done)](ApiResult r) mutable {
-        login_in_progress_ = false;
-        auto waiters = std::move(auth_waiters_);
-        auth_waiters_.clear();
-        bool got = r.ok && r.data.is_object();
-        if (got) {
-            token_ = text_field(r.data, "token");
-            player_id_ = text_field(r.data, "playerId");
-            store_auth();
-        }
-        bool authed = has_auth();
-        auth_ready.emit(got ? player_id_ : std::string());
-        // Listeners and callers may end this Net; only locals from here on.
-        if (done) done(got);
-        for (auto& w : waiters) {
-            if (w) w(authed);
-        }
-    });
+    request("POST", "/auth/guest", std::move(body),
+            [this, done = std::move(done)](ApiResult r) mutable {
+                login_in_progress_ = false;
+                auto waiters = std::move(auth_waiters_);
+                auth_waiters_.clear();
+                bool got = r.ok && r.data.is_object();
+                if (got) {
+                    token_ = text_field(r.data, "token");
+                    player_id_ = text_field(r.data, "playerId");
+                    store_auth();
+                }
+                bool authed = has_auth();
+                auth_ready.emit(got ? player_id_ : std::string());
+                // Listeners and callers may end this Net; only locals from here on.
+                if (done) done(got);
+                for (auto& w : waiters) {
+                    if (w) w(authed);
+                }
+            });
 }
 
 void Net::request(std::string method, std::string path, std::optional<Json> body,
                   std::function<void(ApiResult)> done) {
     for (char& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (method != "GET" && method != "POST" && method != "PUT" && method != "PATCH" && method != "DELETE") {
+    if (method != "GET" && method != "POST" && method != "PUT" && method != "PATCH" &&
+        method != "DELETE") {
         method = "GET";
     }
     HttpRequest req;
@@ -198,12 +207,13 @@ void Net::request(std::string method, std::string path, std::optional<Json> body
         req.body = json::encode(*body);
     }
 
-    transport_.send(std::move(req), guarded(lifetime_, [this, done = std::move(done)](HttpResponse resp) mutable {
-        ApiResult result = finish(resp);
-        // Listeners learn of the change before the caller sees the result.
-        set_online(resp.failure == HttpFailure::None);
-        if (done) done(std::move(result));
-    }));
+    transport_.send(std::move(req),
+                    guarded(lifetime_, [this, done = std::move(done)](HttpResponse resp) mutable {
+                        ApiResult result = finish(resp);
+                        // Listeners learn of the change before the caller sees the result.
+                        set_online(resp.failure == HttpFailure::None);
+                        if (done) done(std::move(result));
+                    }));
 }
 
 ApiResult Net::finish(const HttpResponse& response) {

@@ -34,7 +34,7 @@ struct ApiResult {
 };
 
 class Net {
-public:
+  public:
     static constexpr std::string_view DEFAULT_SERVER_URL = TW_DEFAULT_SERVER_URL;
     static constexpr double REQUEST_TIMEOUT_S = 20.0;
     static constexpr std::string_view SERVER_URL_FILE = "server_url.txt";
@@ -100,7 +100,7 @@ public:
     // `online` changed; carries the new value.
     Signal<bool> connection_changed;
 
-private:
+  private:
     static std::string normalised_url(std::string_view u);
     std::string path_of(std::string_view name) const;
     bool store(std::string_view name, const std::string& content, bool secret);

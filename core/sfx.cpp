@@ -26,7 +26,8 @@ void Sfx::start() {
 
     clips_.clear();
     for (const auto& entry : CLIPS) {
-        if (auto clip = AudioClip::load(std::string(SOUND_DIR) + entry.file)) clips_[entry.name] = clip;
+        if (auto clip = AudioClip::load(std::string(SOUND_DIR) + entry.file))
+            clips_[entry.name] = clip;
     }
 
     players_.clear();

@@ -20,7 +20,7 @@ class AudioClip;
 class AudioPlayer;
 
 class Sfx {
-public:
+  public:
     static constexpr const char* SOUND_DIR = "assets/quillon/quillon_ui-pack/Sounds/";
     static constexpr const char* SETTINGS_FILE = "sfx.json";
     static constexpr int PLAYER_COUNT = 6;
@@ -65,7 +65,7 @@ public:
     // Emitted for each sound started: the player index and the sound name.
     Signal<int, std::string> played;
 
-private:
+  private:
     bool enabled_ = true;
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
     std::vector<std::unique_ptr<AudioPlayer>> players_;

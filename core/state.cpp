@@ -76,15 +76,15 @@ void GameState::refresh(std::function<void(bool)> done) {
 
     auto fetch = [this, done]() {
         net_.request("GET", "/me/state", guarded(lifetime_, [this, done](ApiResult r) {
-            refreshing_ = false;
-            if (r.ok && r.data.is_object()) {
-                apply(r.data);
-                done(true);
-                return;
-            }
-            refresh_failed.emit(r.error);
-            done(false);
-        }));
+                         refreshing_ = false;
+                         if (r.ok && r.data.is_object()) {
+                             apply(r.data);
+                             done(true);
+                             return;
+                         }
+                         refresh_failed.emit(r.error);
+                         done(false);
+                     }));
     };
 
     if (net_.has_auth()) {
@@ -215,7 +215,8 @@ int64_t GameState::resources_at_ms() const {
 
 ResourceAmounts GameState::live_resources() const {
     if (!has_state_) return {};
-    const double elapsed_ms = static_cast<double>(std::max<int64_t>(0, now_ms() - resources_at_ms()));
+    const double elapsed_ms =
+        static_cast<double>(std::max<int64_t>(0, now_ms() - resources_at_ms()));
     const double hours = elapsed_ms / 3'600'000.0;
     const ResourceAmounts stored = stored_resources();
     const ResourceAmounts rate = production();

@@ -22,7 +22,7 @@ namespace tw {
 class Net;
 
 class GameState {
-public:
+  public:
     static constexpr double POLL_SECONDS = 5.0;
     static constexpr double TICK_SECONDS = 0.25;
 
@@ -37,9 +37,9 @@ public:
     static bool has_instance();
 
     // --- Notifications ------------------------------------------------------
-    Signal<const Json&> state_changed;                 // a document was just applied
-    Signal<const ResourceAmounts&> resources_ticked;   // live balances, every 0.25 s
-    Signal<const std::string&> refresh_failed;         // a refresh ended without a document
+    Signal<const Json&> state_changed;                // a document was just applied
+    Signal<const ResourceAmounts&> resources_ticked;  // live balances, every 0.25 s
+    Signal<const std::string&> refresh_failed;        // a refresh ended without a document
 
     // --- Operations ---------------------------------------------------------
     // Starts the poll (first refresh 5 s later) and the tick, unless already polling.
@@ -92,7 +92,7 @@ public:
     bool can_afford(const ResourceAmounts& cost) const { return can_afford(cost.to_json()); }
     Json missing_resources(const Json& cost) const;
 
-private:
+  private:
     void tick();
     // By reference into the document, for the accessors the tick and the
     // sheets call many times a second.

@@ -98,7 +98,9 @@ bool resource_exists(std::string_view rel) {
     return ::stat(resource_path(rel).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> read_resource(std::string_view rel) { return read_file(resource_path(rel)); }
+std::optional<std::string> read_resource(std::string_view rel) {
+    return read_file(resource_path(rel));
+}
 
 // --- Per-user data directory -------------------------------------------------
 
@@ -128,7 +130,9 @@ bool user_file_exists(std::string_view name) {
     return ::stat(user_path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> read_user_file(std::string_view name) { return read_file(user_path(name)); }
+std::optional<std::string> read_user_file(std::string_view name) {
+    return read_file(user_path(name));
+}
 
 bool write_user_file(std::string_view name, std::string_view content, bool secret) {
     if (!make_dirs(data_dir())) return false;

@@ -2,13 +2,13 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <csignal>
 #include <mutex>
-#include <strings.h>
 
 namespace tw {
 namespace {
@@ -64,36 +64,45 @@ bool host_is_loopback(std::string host) {
 
 HttpFailure failure_of(CURLcode code) {
     switch (code) {
-    case CURLE_OK: return HttpFailure::None;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::Resolve;
-    case CURLE_COULDNT_CONNECT: return HttpFailure::Connect;
-    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::Timeout;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_SSL_CLIENTCERT:
-    case CURLE_USE_SSL_FAILED: return HttpFailure::Tls;
-    case CURLE_FILESIZE_EXCEEDED: return HttpFailure::TooLarge;
-    case CURLE_URL_MALFORMAT: return HttpFailure::BadUrl;
-    case CURLE_OUT_OF_MEMORY:
-    case CURLE_FAILED_INIT:
-    case CURLE_NOT_BUILT_IN:
-    case CURLE_BAD_FUNCTION_ARGUMENT:
-    case CURLE_UNKNOWN_OPTION: return HttpFailure::CannotStart;
-    // The address was checked before the start, so anything else (a reply
-    // that is not HTTP, a reset, a cut-off body) means the answer broke off.
-    default: return HttpFailure::Dropped;
+        case CURLE_OK:
+            return HttpFailure::None;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return HttpFailure::Resolve;
+        case CURLE_COULDNT_CONNECT:
+            return HttpFailure::Connect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpFailure::Timeout;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CLIENTCERT:
+        case CURLE_USE_SSL_FAILED:
+            return HttpFailure::Tls;
+        case CURLE_FILESIZE_EXCEEDED:
+            return HttpFailure::TooLarge;
+        case CURLE_URL_MALFORMAT:
+            return HttpFailure::BadUrl;
+        case CURLE_OUT_OF_MEMORY:
+        case CURLE_FAILED_INIT:
+        case CURLE_NOT_BUILT_IN:
+        case CURLE_BAD_FUNCTION_ARGUMENT:
+        case CURLE_UNKNOWN_OPTION:
+            return HttpFailure::CannotStart;
+        // The address was checked before the start, so anything else (a reply
+        // that is not HTTP, a reset, a cut-off body) means the answer broke off.
+        default:
+            return HttpFailure::Dropped;
     }
 }
 
@@ -180,7 +189,8 @@ struct CurlTransport::Transfer {
             t->response.headers.clear();
         } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0 &&
                                                 line.front() != ' ' && line.front() != '\t') {
-            t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+            t->response.headers.emplace_back(trim(line.substr(0, colon)),
+                                             trim(line.substr(colon + 1)));
         }
         return len;
     }
@@ -222,7 +232,8 @@ void CurlTransport::send(HttpRequest req, std::function<void(HttpResponse)> done
         return fail_later(std::move(done), HttpFailure::BadUrl, "not an http or https address");
     }
     if (parts->scheme == "http" && !req.allow_cleartext_remote && !host_is_loopback(parts->host)) {
-        return fail_later(std::move(done), HttpFailure::Insecure, "plain http to another machine refused");
+        return fail_later(std::move(done), HttpFailure::Insecure,
+                          "plain http to another machine refused");
     }
     if (!multi_) return fail_later(std::move(done), HttpFailure::CannotStart, "no transfer engine");
 
@@ -236,7 +247,8 @@ void CurlTransport::send(HttpRequest req, std::function<void(HttpResponse)> done
         if (!header_name_ok(name) || !header_value_ok(value)) {
             // Only the name: the value may be a credential.
             std::string what = header_name_ok(name) ? name : std::string("(unnamed)");
-            return fail_later(std::move(done), HttpFailure::CannotStart, "malformed header " + what);
+            return fail_later(std::move(done), HttpFailure::CannotStart,
+                              "malformed header " + what);
         }
         has_content_type = has_content_type || same_name(name, "Content-Type");
         // "Name;" is libcurl's way to send a header with an empty value.
@@ -255,7 +267,8 @@ void CurlTransport::send(HttpRequest req, std::function<void(HttpResponse)> done
     }
 
     double timeout_s = req.timeout_s > 0 && std::isfinite(req.timeout_s) ? req.timeout_s : 20.0;
-    long timeout_ms = std::max(1L, static_cast<long>(std::llround(std::min(timeout_s, 1e6) * 1000.0)));
+    long timeout_ms =
+        std::max(1L, static_cast<long>(std::llround(std::min(timeout_s, 1e6) * 1000.0)));
 
     bool ok = true;
     auto set = [&](CURLcode c) { ok = ok && c == CURLE_OK; };
@@ -292,13 +305,15 @@ void CurlTransport::send(HttpRequest req, std::function<void(HttpResponse)> done
     if (sends_body) {
         t->upload = req.body.value_or("");
         set(curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->upload.data()));
-        set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->upload.size())));
+        set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(t->upload.size())));
         if (m != "POST") set(curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str()));
     } else {
         set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
         if (m != "GET") set(curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str()));
     }
-    if (!ok) return fail_later(std::move(done), HttpFailure::CannotStart, "transfer options refused");
+    if (!ok)
+        return fail_later(std::move(done), HttpFailure::CannotStart, "transfer options refused");
 
     t->done = std::move(done);
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {

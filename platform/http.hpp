@@ -47,11 +47,11 @@ inline constexpr size_t MAX_BODY_BYTES = 4 * 1024 * 1024;
 struct HttpRequest {
     std::string method = "GET";  // GET, POST, PUT, PATCH or DELETE, upper case
     std::string url;
-    HttpHeaders headers;         // sent in this order
+    HttpHeaders headers;  // sent in this order
     // Without a body, POST, PUT and PATCH send an empty one; no Content-Type is
     // added on the caller's behalf in either case.
     std::optional<std::string> body;
-    double timeout_s = 20.0;     // the whole exchange, connecting included
+    double timeout_s = 20.0;  // the whole exchange, connecting included
     // When set, the only certificate authorities trusted (tests with a local CA).
     std::string ca_file;
     // Plain http to a host other than this machine is refused (failure
@@ -60,9 +60,9 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    int status = 0;        // 0 when no whole answer came
-    std::string body;      // "" on failure
-    HttpHeaders headers;   // of the final answer, in order received
+    int status = 0;       // 0 when no whole answer came
+    std::string body;     // "" on failure
+    HttpHeaders headers;  // of the final answer, in order received
     HttpFailure failure = HttpFailure::None;
     std::string failure_detail;  // for people debugging; never holds header values
 
@@ -71,7 +71,7 @@ struct HttpResponse {
 };
 
 class HttpTransport {
-public:
+  public:
     virtual ~HttpTransport() = default;
     // Starts an exchange; `done` runs exactly once, later, on the loop's thread
     // (never inside send itself), unless the transport is destroyed first.
@@ -85,7 +85,7 @@ public:
 bool http_url_is_cleartext_remote(const std::string& url);
 
 class CurlTransport : public HttpTransport {
-public:
+  public:
     CurlTransport();
     ~CurlTransport() override;  // exchanges still under way are dropped; their callbacks never run
     CurlTransport(const CurlTransport&) = delete;
@@ -107,13 +107,14 @@ public:
     // relies on it: a blocking resolver would freeze the loop on a slow DNS.
     static bool resolver_is_asynchronous();
 
-private:
+  private:
     struct Transfer;
     struct Pending {
         std::function<void(HttpResponse)> done;
         HttpResponse response;
     };
-    void fail_later(std::function<void(HttpResponse)> done, HttpFailure failure, std::string detail);
+    void fail_later(std::function<void(HttpResponse)> done, HttpFailure failure,
+                    std::string detail);
     void* multi_ = nullptr;
     std::unordered_map<void*, std::unique_ptr<Transfer>> transfers_;
     std::vector<Pending> ready_;  // failures found in send(), delivered by poll()

@@ -5,11 +5,10 @@
 // reals truncated toward zero, and reals outside the 64-bit range count as absent.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace tw {
 

@@ -16,7 +16,7 @@ std::string text_field(const Json& obj, std::string_view key, std::string_view d
 // message whole. The index keys view the ids held in `list_`, which never
 // reallocates because it is reserved for every message that may come.
 class ChatMerge {
-public:
+  public:
     explicit ChatMerge(size_t expected) : capacity_(expected) {
         list_.reserve(expected);
         index_.reserve(expected);
@@ -56,7 +56,7 @@ public:
         return std::move(list_);
     }
 
-private:
+  private:
     size_t capacity_;
     std::vector<ChatMessage> list_;
     std::unordered_map<std::string_view, size_t> index_;
@@ -68,7 +68,11 @@ size_t size_of(const Json& list) { return list.is_array() ? list.size() : 0; }
 // not start a well-formed sequence counts as one character on its own.
 size_t sequence_length(std::string_view text, size_t i) {
     auto b = static_cast<unsigned char>(text[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    size_t len = b < 0x80           ? 1
+                 : (b >> 5) == 0x6  ? 2
+                 : (b >> 4) == 0xE  ? 3
+                 : (b >> 3) == 0x1E ? 4
+                                    : 1;
     if (i + len > text.size()) return 1;
     for (size_t k = 1; k < len; ++k) {
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
@@ -83,13 +87,15 @@ ChatMessage ChatMessage::from_json(const Json& obj) {
     m.id = text_field(obj, "id", "");
     m.ts = json::integer(obj, "ts");
     m.playerId = text_field(obj, "playerId", "");
-    m.playerName = json::has(obj, "playerName") ? text_field(obj, "playerName", "") : text_field(obj, "name", "?");
+    m.playerName = json::has(obj, "playerName") ? text_field(obj, "playerName", "")
+                                                : text_field(obj, "name", "?");
     m.text = text_field(obj, "text", "");
     return m;
 }
 
 Json ChatMessage::to_json() const {
-    return Json{{"id", id}, {"ts", ts}, {"playerId", playerId}, {"playerName", playerName}, {"text", text}};
+    return Json{
+        {"id", id}, {"ts", ts}, {"playerId", playerId}, {"playerName", playerName}, {"text", text}};
 }
 
 namespace AllianceLogic {
@@ -101,7 +107,8 @@ std::vector<ChatMessage> merge_chat(const Json& existing, const Json& incoming) 
     return std::move(merge).sorted();
 }
 
-std::vector<ChatMessage> merge_chat(const std::vector<ChatMessage>& existing, const Json& incoming) {
+std::vector<ChatMessage> merge_chat(const std::vector<ChatMessage>& existing,
+                                    const Json& incoming) {
     ChatMerge merge(existing.size() + size_of(incoming));
     for (const auto& m : existing) merge.put(m);
     merge.put_all(incoming);
@@ -131,7 +138,8 @@ bool can_help(const Json& request, std::string_view my_player_id, std::string_vi
     std::string owner = json::str(request, "playerId");
     if (!owner.empty() && !my_player_id.empty() && owner == my_player_id) return false;
     // Requests without a player id can only be recognised by name.
-    if (owner.empty() && !my_name.empty() && json::str(request, "playerName") == my_name) return false;
+    if (owner.empty() && !my_name.empty() && json::str(request, "playerName") == my_name)
+        return false;
     return true;
 }
 

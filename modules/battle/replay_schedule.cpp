@@ -35,7 +35,8 @@ int64_t rounds_landed(double t, const Schedule& s) {
     return static_cast<int64_t>(it - s.round_times.begin()) - 1;
 }
 
-int64_t remaining_after(const Json& rounds, int64_t landed, std::string_view side, int64_t initial_total) {
+int64_t remaining_after(const Json& rounds, int64_t landed, std::string_view side,
+                        int64_t initial_total) {
     if (landed < 0 || !rounds.is_array() || rounds.empty()) return initial_total;
     int64_t last = static_cast<int64_t>(rounds.size()) - 1;
     const Json& round = rounds[static_cast<size_t>(std::min(landed, last))];

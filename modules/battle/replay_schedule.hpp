@@ -40,7 +40,8 @@ int64_t rounds_landed(double t, const Schedule& s);
 // Troops left to `side` ("attacker", anything else is the defender) after the
 // round at `landed` (clamped to the list) of a report's rounds list;
 // initial_total before the first round or when the round lacks the count.
-int64_t remaining_after(const Json& rounds, int64_t landed, std::string_view side, int64_t initial_total);
+int64_t remaining_after(const Json& rounds, int64_t landed, std::string_view side,
+                        int64_t initial_total);
 // Sum of the whole-number values of every field, whatever their names.
 int64_t army_size(const Json& troops);
 

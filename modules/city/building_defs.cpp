@@ -10,6 +10,8 @@ namespace tw::CityDefs {
 
 constinit const std::string_view GRASS_TILE = TW_TILE "medievalTile_57.png";
 
+// One row per record, as in a table.
+// clang-format off
 constinit const std::array<BuildingDef, 7> DEFS{{
     {"townHall", TW_STRUCT "medievalStructure_02.png", {800, 430}, {1, 1, 1, 1}, true, true},
     {"lumberMill", TW_STRUCT "medievalStructure_03.png", {470, 600}, {1, 1, 1, 1}, false, false},
@@ -37,6 +39,8 @@ constinit const std::array<DecorDef, 14> DECOR{{
     {TW_ENV "medievalEnvironment_01.png", {620, 320}, 1.8f},
     {TW_ENV "medievalEnvironment_02.png", {980, 320}, 1.8f},
 }};
+
+// clang-format on
 
 #undef TW_STRUCT
 #undef TW_ENV

@@ -46,9 +46,12 @@ inline constexpr std::array<std::string_view, 7> ORDER{
 inline constexpr float BUILDING_SCALE = 2.3f;
 inline constexpr float SPRITE_SIZE = 64.0f;
 
-inline constexpr std::string_view STRUCT = "assets/quillon/quillon_medieval-rts/PNG/Default size/Structure/";
-inline constexpr std::string_view ENV = "assets/quillon/quillon_medieval-rts/PNG/Default size/Environment/";
-inline constexpr std::string_view TILE = "assets/quillon/quillon_medieval-rts/PNG/Default size/Tile/";
+inline constexpr std::string_view STRUCT =
+    "assets/quillon/quillon_medieval-rts/PNG/Default size/Structure/";
+inline constexpr std::string_view ENV =
+    "assets/quillon/quillon_medieval-rts/PNG/Default size/Environment/";
+inline constexpr std::string_view TILE =
+    "assets/quillon/quillon_medieval-rts/PNG/Default size/Tile/";
 // Repeated over the whole world rectangle.
 extern const std::string_view GRASS_TILE;
 

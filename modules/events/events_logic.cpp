@@ -25,10 +25,17 @@ std::string ordinal(int64_t rank) {
     int64_t tens = rank % 100;
     if (tens < 11 || tens > 13) {
         switch (rank % 10) {
-            case 1: suffix = "st"; break;
-            case 2: suffix = "nd"; break;
-            case 3: suffix = "rd"; break;
-            default: break;
+            case 1:
+                suffix = "st";
+                break;
+            case 2:
+                suffix = "nd";
+                break;
+            case 3:
+                suffix = "rd";
+                break;
+            default:
+                break;
         }
     }
     return std::to_string(rank) + suffix;
@@ -38,10 +45,14 @@ bool is_medal(int64_t rank) { return rank >= 1 && rank <= 3; }
 
 Color medal_color(int64_t rank) {
     switch (rank) {
-        case 1: return MEDAL_GOLD;
-        case 2: return MEDAL_SILVER;
-        case 3: return MEDAL_BRONZE;
-        default: return TRANSPARENT;
+        case 1:
+            return MEDAL_GOLD;
+        case 2:
+            return MEDAL_SILVER;
+        case 3:
+            return MEDAL_BRONZE;
+        default:
+            return TRANSPARENT;
     }
 }
 
@@ -80,13 +91,15 @@ std::string format_wave(int64_t wave, int64_t total) {
 std::string format_countdown(int64_t ms_remaining) {
     int64_t s = ms_remaining / 1000;
     if (s < 0) s = 0;
-    int64_t days = s / 86400, hours = (s % 86400) / 3600, minutes = (s % 3600) / 60, seconds = s % 60;
+    int64_t days = s / 86400, hours = (s % 86400) / 3600, minutes = (s % 3600) / 60,
+            seconds = s % 60;
     char buf[64];
     if (days > 0) {
-        std::snprintf(buf, sizeof buf, "%" PRId64 "d %02" PRId64 ":%02" PRId64 ":%02" PRId64, days, hours,
-                      minutes, seconds);
+        std::snprintf(buf, sizeof buf, "%" PRId64 "d %02" PRId64 ":%02" PRId64 ":%02" PRId64, days,
+                      hours, minutes, seconds);
     } else if (hours > 0) {
-        std::snprintf(buf, sizeof buf, "%02" PRId64 ":%02" PRId64 ":%02" PRId64, hours, minutes, seconds);
+        std::snprintf(buf, sizeof buf, "%02" PRId64 ":%02" PRId64 ":%02" PRId64, hours, minutes,
+                      seconds);
     } else {
         std::snprintf(buf, sizeof buf, "%02" PRId64 ":%02" PRId64, minutes, seconds);
     }

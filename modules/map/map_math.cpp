@@ -42,7 +42,9 @@ std::string_view terrain_at(int64_t x, int64_t y) {
     return "grass";
 }
 
-bool in_bounds(int64_t x, int64_t y) { return x >= 0 && x < WORLD_SIZE && y >= 0 && y < WORLD_SIZE; }
+bool in_bounds(int64_t x, int64_t y) {
+    return x >= 0 && x < WORLD_SIZE && y >= 0 && y < WORLD_SIZE;
+}
 
 TileRect visible_rect(int cx, int cy, int r) {
     int64_t x = cx, y = cy, d = r;

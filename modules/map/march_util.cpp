@@ -70,4 +70,3 @@ std::string countdown_label(int64_t now, int64_t arrives, int64_t returns) {
 }
 
 }  // namespace tw::MarchUtil
-

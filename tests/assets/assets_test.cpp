@@ -51,7 +51,7 @@ Rgba pixel(const SDL_Surface* s, int x, int y) {
 }
 
 class AssetsTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
@@ -120,22 +120,24 @@ TEST_F(AssetsTest, EveryPictureLoadsAtTheSizeItIsDrawnFor) {
 // the icon must have a transparent background rather than a painted box.
 TEST_F(AssetsTest, SpritesHaveTransparentCorners) {
     for (const Picture& p : all_pictures()) {
-        if (p.path.find("medievalTile_") != std::string::npos || p.path == "assets/icon.png") continue;
+        if (p.path.find("medievalTile_") != std::string::npos || p.path == "assets/icon.png")
+            continue;
         SCOPED_TRACE(p.path);
         Surface s = load_rgba(p.path);
         ASSERT_TRUE(s);
         const int w = s->w - 1, h = s->h - 1;
-        for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}}) EXPECT_EQ(pixel(s.get(), x, y).a, 0);
+        for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}})
+            EXPECT_EQ(pixel(s.get(), x, y).a, 0);
     }
 }
 
 // Brightness and colourfulness of the visible pixels (alpha at least half),
 // as quantiles so that the dark outlines do not decide the outcome.
 struct Tone {
-    double coverage = 0;     // share of the picture that is visible
-    double median = 0;       // brightness 0..255
-    double bright_q75 = 0;   // brightness that a quarter of the pixels exceed
-    double chroma_q75 = 0;   // max(r,g,b) - min(r,g,b) that a quarter exceed
+    double coverage = 0;    // share of the picture that is visible
+    double median = 0;      // brightness 0..255
+    double bright_q75 = 0;  // brightness that a quarter of the pixels exceed
+    double chroma_q75 = 0;  // max(r,g,b) - min(r,g,b) that a quarter exceed
 };
 
 Tone tone_of(const SDL_Surface* s) {
@@ -203,7 +205,9 @@ TEST_F(AssetsTest, GrassTileRepeatsWithoutSeams) {
     Surface s = load_rgba(RTS + "Tile/medievalTile_57.png");
     ASSERT_TRUE(s);
     const int w = s->w, h = s->h;
-    auto diff = [](Rgba a, Rgba b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+    auto diff = [](Rgba a, Rgba b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
     double inner = 0, seam_x = 0, seam_y = 0;
     for (int i = 0; i < h; ++i) {
         seam_x += diff(pixel(s.get(), w - 1, i), pixel(s.get(), 0, i));
@@ -226,7 +230,8 @@ TEST_F(AssetsTest, InterfaceSoundsAreShortDecodableClips) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (audio) Mix_QuerySpec(&freq, &format, &channels);
-    for (const char* name : {"click-a.ogg", "tap-a.ogg", "switch-a.ogg", "click-b.ogg", "switch-b.ogg"}) {
+    for (const char* name :
+         {"click-a.ogg", "tap-a.ogg", "switch-a.ogg", "click-b.ogg", "switch-b.ogg"}) {
         SCOPED_TRACE(name);
         const std::string path = source_path(SOUNDS + name);
         ASSERT_TRUE(fs::exists(path));
@@ -252,7 +257,8 @@ TEST_F(AssetsTest, FontsHoldTheGlyphsTheyAreShippedFor) {
         std::string file;
         std::vector<Uint32> glyphs;
     };
-    const std::vector<Uint32> romanian = {U'ă', U'â', U'î', U'ș', U'ț', U'Ă', U'Â', U'Î', U'Ș', U'Ț'};
+    const std::vector<Uint32> romanian = {U'ă', U'â', U'î', U'ș', U'ț',
+                                          U'Ă', U'Â', U'Î', U'Ș', U'Ț'};
     const std::vector<Case> cases = {
         {"ui/fonts/Quillon Future Narrow.ttf", romanian},
         {"ui/fonts/Quillon Future.ttf", romanian},
@@ -264,7 +270,8 @@ TEST_F(AssetsTest, FontsHoldTheGlyphsTheyAreShippedFor) {
         SCOPED_TRACE(c.file);
         TTF_Font* font = TTF_OpenFont(source_path(c.file).c_str(), 24);
         ASSERT_NE(font, nullptr) << TTF_GetError();
-        for (Uint32 g : c.glyphs) EXPECT_TRUE(TTF_GlyphIsProvided32(font, g)) << "U+" << std::hex << g;
+        for (Uint32 g : c.glyphs)
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, g)) << "U+" << std::hex << g;
         TTF_CloseFont(font);
     }
     TTF_Quit();

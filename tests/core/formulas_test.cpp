@@ -18,7 +18,9 @@ const Json GROWING = def_of(R"({
 })");
 
 TEST(Formulas, RoundsHalvesAwayFromZero) {
-    struct Case { double in, out; };
+    struct Case {
+        double in, out;
+    };
     for (auto c : {Case{22.5, 23}, Case{-22.5, -23}, Case{0.5, 1}, Case{-0.5, -1}, Case{2.4999, 2},
                    Case{0, 0}}) {
         EXPECT_EQ(round_half_away(c.in), c.out) << c.in;
@@ -27,8 +29,13 @@ TEST(Formulas, RoundsHalvesAwayFromZero) {
 
 TEST(Formulas, GrowthStartsAtLevelOneAndRoundsEachLevel) {
     // Level 0 and 1 both give the base; 22.5 rounds up to 23.
-    struct Case { int64_t level; double wood; int64_t seconds, capacity; };
-    for (auto c : {Case{0, 10, 10, 0}, Case{1, 10, 10, 10}, Case{2, 15, 15, 15}, Case{3, 23, 23, 23}}) {
+    struct Case {
+        int64_t level;
+        double wood;
+        int64_t seconds, capacity;
+    };
+    for (auto c :
+         {Case{0, 10, 10, 0}, Case{1, 10, 10, 10}, Case{2, 15, 15, 15}, Case{3, 23, 23, 23}}) {
         EXPECT_EQ(building_cost(GROWING, c.level).wood, c.wood) << c.level;
         EXPECT_EQ(build_time_seconds(GROWING, c.level), c.seconds) << c.level;
         EXPECT_EQ(storage_capacity(GROWING, c.level), c.capacity) << c.level;
@@ -66,13 +73,16 @@ TEST(Formulas, UnlockNeedsEveryRequirementUnlessStartsUnlocked) {
     Json needs = def_of(R"({"unlock": {"townHall": 3, "barracks": 1}})");
     Json starts = def_of(R"({"startsUnlocked": true, "unlock": {"townHall": 3}})");
     Json free = def_of(R"({})");
-    struct Case { const Json* def; const char* levels; bool unlocked; };
+    struct Case {
+        const Json* def;
+        const char* levels;
+        bool unlocked;
+    };
     for (auto c : {Case{&needs, R"({"townHall": 2, "barracks": 1})", false},
                    Case{&needs, R"({"townHall": 3, "barracks": 1})", true},
                    Case{&needs, R"({"townHall": 9})", false},  // an absent building is level 0
                    Case{&needs, R"({"townHall": 3, "barracks": 2})", true},
-                   Case{&starts, R"({})", true},
-                   Case{&free, R"({})", true}}) {
+                   Case{&starts, R"({})", true}, Case{&free, R"({})", true}}) {
         EXPECT_EQ(is_unlocked(*c.def, def_of(c.levels)), c.unlocked) << c.levels;
     }
 }

@@ -15,7 +15,8 @@ TEST(GameData, NotReadyAndSilentDefaultsWithoutADocument) {
         auto c = gd.loaded.connect([&] { ++emitted; });
         testing::internal::CaptureStderr();
         gd.load_text(text);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "GameData: game.json is not a JSON object\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "GameData: game.json is not a JSON object\n");
         EXPECT_FALSE(gd.is_ready());
         EXPECT_EQ(emitted, 0);
         EXPECT_EQ(gd.data(), Json::object());
@@ -30,7 +31,8 @@ TEST(GameData, MissingFileIsLoggedWithItsPath) {
     GameData gd;
     testing::internal::CaptureStderr();
     gd.load("/nonexistent/game.json");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GameData: cannot open /nonexistent/game.json\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GameData: cannot open /nonexistent/game.json\n");
     EXPECT_FALSE(gd.is_ready());
 }
 
@@ -54,7 +56,7 @@ TEST(GameData, HandsOutSectionsDefensively) {
 
 // The shipped document: the facts the client and the server rely on.
 class ShippedGameData : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gd.load(std::string(TW_SOURCE_DIR) + "/data/game.json");
         ASSERT_TRUE(gd.is_ready());
@@ -65,10 +67,11 @@ protected:
 TEST_F(ShippedGameData, HasExactlyTheSevenBuildingsAndThreeTroops) {
     std::set<std::string> buildings, troops;
     const Json all_buildings = gd.buildings(), all_troops = gd.troops();
-    for (auto it = all_buildings.begin(); it != all_buildings.end(); ++it) buildings.insert(it.key());
+    for (auto it = all_buildings.begin(); it != all_buildings.end(); ++it)
+        buildings.insert(it.key());
     for (auto it = all_troops.begin(); it != all_troops.end(); ++it) troops.insert(it.key());
-    EXPECT_EQ(buildings, (std::set<std::string>{"townHall", "lumberMill", "quarry", "warehouse", "goldMine",
-                                                "barracks", "walls"}));
+    EXPECT_EQ(buildings, (std::set<std::string>{"townHall", "lumberMill", "quarry", "warehouse",
+                                                "goldMine", "barracks", "walls"}));
     EXPECT_EQ(troops, (std::set<std::string>{"spearmen", "cavalry", "archers"}));
 }
 
@@ -138,7 +141,8 @@ TEST_F(ShippedGameData, EveryUpgradeFitsInTheStorageOfItsTime) {
             const double storage = static_cast<double>(
                 std::max(gd.base_storage(), Formulas::storage_capacity(warehouse, level - 1)));
             const ResourceAmounts cost = Formulas::building_cost(it.value(), level);
-            EXPECT_LE(std::max({cost.wood, cost.stone, cost.gold}), storage) << it.key() << " level " << level;
+            EXPECT_LE(std::max({cost.wood, cost.stone, cost.gold}), storage)
+                << it.key() << " level " << level;
         }
     }
 }

@@ -44,7 +44,7 @@ HttpResponse failed(HttpFailure f) {
 }
 
 class NetTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(server.ok()) << server.error();
         char tmpl[] = "/tmp/tw-net-test-XXXXXX";
@@ -62,7 +62,9 @@ protected:
     void put(const std::string& name, const std::string& content) {
         ASSERT_TRUE(files::write_file_atomic(dir + "/" + name, content));
     }
-    std::optional<std::string> file(const std::string& name) const { return files::read_file(dir + "/" + name); }
+    std::optional<std::string> file(const std::string& name) const {
+        return files::read_file(dir + "/" + name);
+    }
     unsigned mode(const std::string& name) const {
         struct stat st {};
         return ::stat((dir + "/" + name).c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
@@ -78,8 +80,11 @@ protected:
 
     ApiResult call(std::string method, std::string path, std::optional<Json> body = std::nullopt) {
         std::optional<ApiResult> got;
-        net->request(std::move(method), std::move(path), std::move(body), [&](ApiResult r) { got = std::move(r); });
-        EXPECT_TRUE(test::drive(transport, [&] { return got.has_value(); }, 30)) << "request never ended";
+        net->request(std::move(method), std::move(path), std::move(body),
+                     [&](ApiResult r) { got = std::move(r); });
+        EXPECT_TRUE(test::drive(
+            transport, [&] { return got.has_value(); }, 30))
+            << "request never ended";
         return got.value_or(ApiResult{});
     }
 
@@ -112,13 +117,15 @@ TEST_F(NetTest, HeaderSetsOfGetAndPost) {
     log_in();
     make();
     call("GET", "/me/state");
-    EXPECT_EQ(client_headers(server.last_request()), (std::vector<std::string>{"Accept", "Authorization"}));
+    EXPECT_EQ(client_headers(server.last_request()),
+              (std::vector<std::string>{"Accept", "Authorization"}));
     EXPECT_EQ(server.last_request().header("Authorization"), "Bearer tok-123");
 
     call("POST", "/city/build", Json{{"b", "x"}, {"a", Json::array({1, 2.5})}});
     auto post = server.last_request();
     EXPECT_EQ(post.method, "POST");
-    EXPECT_EQ(client_headers(post), (std::vector<std::string>{"Accept", "Authorization", "Content-Type"}));
+    EXPECT_EQ(client_headers(post),
+              (std::vector<std::string>{"Accept", "Authorization", "Content-Type"}));
     EXPECT_EQ(post.header("Content-Type"), "application/json");
     EXPECT_EQ(post.body, R"({"a":[1,2.5],"b":"x"})");
 
@@ -133,8 +140,9 @@ TEST_F(NetTest, HeaderSetsOfGetAndPost) {
 TEST_F(NetTest, MethodsAreUpperCasedAndUnknownOnesSentAsGet) {
     make();
     const std::pair<const char*, const char*> cases[] = {
-        {"get", "GET"},     {"post", "POST"}, {"Put", "PUT"},  {"pAtCh", "PATCH"},
-        {"delete", "DELETE"}, {"HEAD", "GET"},  {"head", "GET"}, {"OPTIONS", "GET"}, {"", "GET"},
+        {"get", "GET"},     {"post", "POST"},     {"Put", "PUT"},
+        {"pAtCh", "PATCH"}, {"delete", "DELETE"}, {"HEAD", "GET"},
+        {"head", "GET"},    {"OPTIONS", "GET"},   {"", "GET"},
     };
     for (auto [given, sent] : cases) {
         call(given, "/m");
@@ -161,11 +169,16 @@ TEST_F(NetTest, BodyDecodingAndErrorForms) {
         {200, "null", true, "null", true, ""},
         {200, " not json ", true, " not json ", true, ""},
         {500, "Internal oops", false, "Internal oops", true, "http_500"},
-        {404, R"({"error":"no such city"})", false, Json{{"error", "no such city"}}, false, "no such city"},
-        {400, R"({"message":"bad input"})", false, Json{{"message", "bad input"}}, false, "bad input"},
-        {400, R"({"message":"m","error":"e"})", false, Json{{"message", "m"}, {"error", "e"}}, false, "e"},
-        {409, R"({"error":null,"message":"m"})", false, Json{{"error", nullptr}, {"message", "m"}}, false, "m"},
-        {422, R"({"error":{"code":3}})", false, Json{{"error", {{"code", 3}}}}, false, R"({"code":3})"},
+        {404, R"({"error":"no such city"})", false, Json{{"error", "no such city"}}, false,
+         "no such city"},
+        {400, R"({"message":"bad input"})", false, Json{{"message", "bad input"}}, false,
+         "bad input"},
+        {400, R"({"message":"m","error":"e"})", false, Json{{"message", "m"}, {"error", "e"}},
+         false, "e"},
+        {409, R"({"error":null,"message":"m"})", false, Json{{"error", nullptr}, {"message", "m"}},
+         false, "m"},
+        {422, R"({"error":{"code":3}})", false, Json{{"error", {{"code", 3}}}}, false,
+         R"({"code":3})"},
         {418, R"({"error":7})", false, Json{{"error", 7}}, false, "7"},
         {500, "[\"error\"]", false, Json::array({"error"}), false, "http_500"},
         {403, R"({"detail":"x"})", false, Json{{"detail", "x"}}, false, "http_403"},
@@ -240,9 +253,10 @@ TEST_F(NetTest, OfflineAndOnlineAnnounceEachChangeOnce) {
 }
 
 TEST(NetFailures, EachKindGivesItsOwnErrorAndTakesTheClientOffline) {
-    const HttpFailure kinds[] = {HttpFailure::CannotStart, HttpFailure::BadUrl,  HttpFailure::Insecure,
-                                 HttpFailure::Resolve,     HttpFailure::Connect, HttpFailure::Tls,
-                                 HttpFailure::Timeout,     HttpFailure::Dropped, HttpFailure::TooLarge};
+    const HttpFailure kinds[] = {
+        HttpFailure::CannotStart, HttpFailure::BadUrl,  HttpFailure::Insecure,
+        HttpFailure::Resolve,     HttpFailure::Connect, HttpFailure::Tls,
+        HttpFailure::Timeout,     HttpFailure::Dropped, HttpFailure::TooLarge};
     char tmpl[] = "/tmp/tw-net-test-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     FakeTransport fake;
@@ -319,7 +333,8 @@ TEST_F(NetTest, HttpsWithTheTestAuthority) {
     tls.on("GET", "/api/me/state", Reply::json(200, R"({"ok":true})"));
     make();
     net->use_server_url_for_run(tls.url() + "/api");
-    EXPECT_EQ(call("GET", "/me/state").error, "network:" + std::to_string(failure_number(HttpFailure::Tls)));
+    EXPECT_EQ(call("GET", "/me/state").error,
+              "network:" + std::to_string(failure_number(HttpFailure::Tls)));
     net->set_ca_file(tls.ca_file());
     ApiResult r = call("GET", "/me/state");
     EXPECT_TRUE(r.ok) << r.error;
@@ -371,7 +386,8 @@ TEST_F(NetTest, TwoCallersShareOneGuestLogin) {
     EXPECT_TRUE(net->has_auth());
     EXPECT_FALSE(net->login_in_progress());
     EXPECT_EQ(net->player_id(), "p-9");
-    EXPECT_EQ(json::decode(file("auth.json").value_or("")), (Json{{"token", "tok-123"}, {"playerId", "p-9"}}));
+    EXPECT_EQ(json::decode(file("auth.json").value_or("")),
+              (Json{{"token", "tok-123"}, {"playerId", "p-9"}}));
     EXPECT_EQ(mode("auth.json"), 0600u);
 
     // Logged in: resumes at once, without a request or a notification.
@@ -396,7 +412,8 @@ TEST_F(NetTest, LoginSendsTheNameOnlyWhenGiven) {
     bool done = false;
     net->ensure_auth("Ana", [&](bool) { done = true; });
     ASSERT_TRUE(test::drive(transport, [&] { return done; }));
-    EXPECT_EQ(json::decode(server.last_request().body), (Json{{"deviceId", net->device_id()}, {"name", "Ana"}}));
+    EXPECT_EQ(json::decode(server.last_request().body),
+              (Json{{"deviceId", net->device_id()}, {"name", "Ana"}}));
 }
 
 TEST_F(NetTest, LoginAnswerWithoutTokenResumesTrueButStaysLoggedOut) {
@@ -410,7 +427,8 @@ TEST_F(NetTest, LoginAnswerWithoutTokenResumesTrueButStaysLoggedOut) {
     EXPECT_TRUE(*got);
     EXPECT_FALSE(net->has_auth());
     EXPECT_EQ(ready, "p-1");
-    EXPECT_EQ(json::decode(file("auth.json").value_or("")), (Json{{"token", ""}, {"playerId", "p-1"}}));
+    EXPECT_EQ(json::decode(file("auth.json").value_or("")),
+              (Json{{"token", ""}, {"playerId", "p-1"}}));
 }
 
 TEST_F(NetTest, FailedLoginStoresNothingAndTheNextCallTriesAgain) {
@@ -464,7 +482,8 @@ TEST_F(NetTest, LogoutStoresTheEmptyLoginAndKeepsTheDevice) {
     bool done = false;
     net->ensure_auth([&](bool) { done = true; });
     ASSERT_TRUE(test::drive(transport, [&] { return done; }));
-    EXPECT_EQ(json::str(json::decode(server.last_request().body).value_or(Json()), "deviceId"), device);
+    EXPECT_EQ(json::str(json::decode(server.last_request().body).value_or(Json()), "deviceId"),
+              device);
     EXPECT_EQ(make().device_id(), device);
 }
 
@@ -488,7 +507,10 @@ TEST_F(NetTest, StoredServerAddress) {
     }
 
     const std::pair<const char*, std::string> changes[] = {
-        {" https://x/api/ ", "https://x/api"}, {"https://x/api//", "https://x/api/"}, {"   ", def}, {"", def},
+        {" https://x/api/ ", "https://x/api"},
+        {"https://x/api//", "https://x/api/"},
+        {"   ", def},
+        {"", def},
     };
     for (const auto& [given, want] : changes) {
         net->set_server_url(given);
@@ -509,7 +531,14 @@ TEST_F(NetTest, DeviceIdentifierIsMadeWhenUnusableAndKeptWhenValid) {
         return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
     };
     const std::optional<std::string> unusable[] = {
-        std::nullopt, "", "   ", "not json", "[\"abc\"]", R"({"deviceId":""})", R"({"deviceId":5})", R"({"other":"x"})",
+        std::nullopt,
+        "",
+        "   ",
+        "not json",
+        "[\"abc\"]",
+        R"({"deviceId":""})",
+        R"({"deviceId":5})",
+        R"({"other":"x"})",
     };
     std::set<std::string> made;
     for (const auto& content : unusable) {

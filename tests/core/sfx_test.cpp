@@ -1,7 +1,6 @@
 #include "core/sfx.hpp"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -15,7 +14,7 @@ namespace tw {
 namespace {
 
 class SfxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (std::filesystem::temp_directory_path() / "tw_sfx_XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -31,7 +30,8 @@ protected:
     // Starts a service and records which player each sound went to.
     void start(Sfx& sfx) {
         sfx.start();
-        conn_ = sfx.played.connect([this](int player, const std::string&) { used_.push_back(player); });
+        conn_ =
+            sfx.played.connect([this](int player, const std::string&) { used_.push_back(player); });
     }
 
     std::filesystem::path root_;
@@ -87,8 +87,9 @@ TEST_F(SfxTest, TheSwitchIsStoredAndReadAtStart) {
 }
 
 TEST_F(SfxTest, UnreadableSettingsLeaveSoundOn) {
-    const char* files_text[] = {"{\"enabled\": true}", "{}", "not json", "[false]", "{\"enabled\": 0}",
-                                "{\"enabled\": null}", ""};
+    const char* files_text[] = {
+        "{\"enabled\": true}", "{}", "not json", "[false]", "{\"enabled\": 0}",
+        "{\"enabled\": null}", ""};
     for (const char* text : files_text) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(files::write_user_file(Sfx::SETTINGS_FILE, text));

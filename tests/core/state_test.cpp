@@ -17,7 +17,7 @@ namespace {
 // Queues every exchange; the test answers them one by one, later, as the real
 // transport would.
 class ScriptedTransport : public HttpTransport {
-public:
+  public:
     struct Pending {
         HttpRequest request;
         std::function<void(HttpResponse)> done;
@@ -50,13 +50,13 @@ public:
 constexpr int64_t T0 = 1'800'000'000'000;
 
 class GameStateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         Loop::get().use_manual_clock(T0);
         dir = std::filesystem::temp_directory_path() /
-              ("tw_state_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("tw_state_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         files::write_file_atomic((dir / "auth.json").string(), R"({"token":"t","playerId":"p"})");
@@ -92,10 +92,10 @@ TEST_F(GameStateTest, LiveResourcesGrowWithProductionAndStopAtTheCap) {
         double capacity;
         double wood, stone, gold;
     } cases[] = {
-        {3'600'000, 1000, 240, 170, 10},    // one hour of production
-        {36'000'000, 1000, 1000, 1000, 10}, // ten hours: capped
-        {-60'000, 1000, 100, 50, 10},       // resourcesAt in the future: no negative growth
-        {36'000'000, 0, 1500, 1250, 10},    // capacity 0 means no cap
+        {3'600'000, 1000, 240, 170, 10},     // one hour of production
+        {36'000'000, 1000, 1000, 1000, 10},  // ten hours: capped
+        {-60'000, 1000, 100, 50, 10},        // resourcesAt in the future: no negative growth
+        {36'000'000, 0, 1500, 1250, 10},     // capacity 0 means no cap
     };
     for (const Case& c : cases) {
         state->apply(city_doc(c.ago_ms, c.capacity));
@@ -114,10 +114,10 @@ TEST_F(GameStateTest, TheCapLowersAStoredAmountAboveIt) {
 }
 
 TEST_F(GameStateTest, AffordabilityComparesCostWithTheLiveBalance) {
-    state->apply(Json{{"serverTime", T0},
-                      {"city",
-                       {{"resources", {{"wood", 100}, {"stone", 100}, {"gold", 100}}},
-                        {"resourcesAt", T0}}}});
+    state->apply(Json{
+        {"serverTime", T0},
+        {"city",
+         {{"resources", {{"wood", 100}, {"stone", 100}, {"gold", 100}}}, {"resourcesAt", T0}}}});
     EXPECT_TRUE(state->can_afford(Json{{"wood", 50}, {"stone", 0}, {"gold", 20}}));
     EXPECT_TRUE(state->can_afford(Json{{"wood", 100}}));  // equal is affordable
     EXPECT_FALSE(state->can_afford(Json{{"wood", 200}}));
@@ -128,18 +128,19 @@ TEST_F(GameStateTest, AffordabilityComparesCostWithTheLiveBalance) {
 }
 
 TEST_F(GameStateTest, ConstructionsAndLevelsComeFromTheBuildingEntries) {
-    state->apply(Json{{"serverTime", T0},
-                      {"city",
-                       {{"buildings", Json::array({
-                                          {{"type", "townHall"}, {"level", 2.9}, {"upgradeEndsAt", nullptr}},
-                                          {{"type", "quarry"}, {"level", 1}, {"upgradeEndsAt", T0 + 20'000}},
-                                          {{"level", 4}},  // no type: ignored
-                                          "junk",
-                                          {{"type", "walls"}, {"level", 1}, {"upgradeEndsAt", T0 - 5}},
-                                          {{"type", 7}, {"level", 9}},  // a type that is not text: ignored
-                                          {{"type", "barracks"}, {"level", 5}, {"upgradeEndsAt", T0 + 1}},
-                                          {{"type", "barracks"}, {"level", 6}},  // the later entry wins
-                                      })}}}});
+    state->apply(
+        Json{{"serverTime", T0},
+             {"city",
+              {{"buildings", Json::array({
+                                 {{"type", "townHall"}, {"level", 2.9}, {"upgradeEndsAt", nullptr}},
+                                 {{"type", "quarry"}, {"level", 1}, {"upgradeEndsAt", T0 + 20'000}},
+                                 {{"level", 4}},  // no type: ignored
+                                 "junk",
+                                 {{"type", "walls"}, {"level", 1}, {"upgradeEndsAt", T0 - 5}},
+                                 {{"type", 7}, {"level", 9}},  // a type that is not text: ignored
+                                 {{"type", "barracks"}, {"level", 5}, {"upgradeEndsAt", T0 + 1}},
+                                 {{"type", "barracks"}, {"level", 6}},  // the later entry wins
+                             })}}}});
     EXPECT_EQ(state->town_hall_level(), 2);
     EXPECT_TRUE(state->is_building("quarry"));
     EXPECT_FALSE(state->is_building("townHall"));
@@ -149,7 +150,8 @@ TEST_F(GameStateTest, ConstructionsAndLevelsComeFromTheBuildingEntries) {
     EXPECT_EQ(state->building_level("barracks"), 6);
     EXPECT_FALSE(state->is_building("barracks"));
     EXPECT_EQ(state->building_entry("barracks"), (Json{{"type", "barracks"}, {"level", 6}}));
-    EXPECT_EQ(state->building_level_map(), (Json{{"townHall", 2}, {"quarry", 1}, {"walls", 1}, {"barracks", 6}}));
+    EXPECT_EQ(state->building_level_map(),
+              (Json{{"townHall", 2}, {"quarry", 1}, {"walls", 1}, {"barracks", 6}}));
     Loop::get().set_unix_ms(T0 + 20'000);  // the quarry's end is not later than now
     EXPECT_FALSE(state->is_building("quarry"));
     EXPECT_TRUE(state->current_construction().empty());
@@ -157,10 +159,11 @@ TEST_F(GameStateTest, ConstructionsAndLevelsComeFromTheBuildingEntries) {
 
 TEST_F(GameStateTest, AccessorsFallBackOnAMalformedDocument) {
     state->apply(Json{{"player", {{"name", 5}, {"allianceId", nullptr}, {"shieldUntil", "soon"}}},
-                      {"city", {{"troops", Json::array({1, 2})},
-                                {"buildings", "none"},
-                                {"production", 3},
-                                {"capacity", "big"}}},
+                      {"city",
+                       {{"troops", Json::array({1, 2})},
+                        {"buildings", "none"},
+                        {"production", 3},
+                        {"capacity", "big"}}},
                       {"marches", Json::object()},
                       {"unreadReports", "2"}});
     EXPECT_EQ(state->player_name(), "");
@@ -192,7 +195,8 @@ TEST_F(GameStateTest, OneRefreshInFlightAndItsFailureTexts) {
     state->refresh([&](bool ok) { results.push_back(ok); });
     state->refresh([&](bool ok) { results.push_back(ok); });  // answered at once with has_state
     ASSERT_EQ(transport.sent, 1);
-    EXPECT_EQ(transport.pending.front().request.url.substr(transport.pending.front().request.url.size() - 9),
+    EXPECT_EQ(transport.pending.front().request.url.substr(
+                  transport.pending.front().request.url.size() - 9),
               "/me/state");
     EXPECT_EQ(results, std::vector<bool>{false});
     transport.answer(200, R"({"serverTime":1,"player":{"name":"Mira"}})");
@@ -233,7 +237,7 @@ TEST_F(GameStateTest, PollingRefreshesEveryFiveSecondsAndTicksOnlyWithADocument)
     state->start_polling();
     state->start_polling();  // already polling: nothing changes
     Loop::get().advance(1.0, 0.05);
-    EXPECT_EQ(ticks, 0);      // no document yet
+    EXPECT_EQ(ticks, 0);  // no document yet
     EXPECT_EQ(transport.sent, 0);
     Loop::get().advance(4.05, 0.05);
     ASSERT_EQ(transport.sent, 1);  // the first poll, 5 s after the start

@@ -13,7 +13,7 @@
 namespace tw::test {
 
 class LocalGameServer {
-public:
+  public:
     static constexpr int64_t START_MS = 1'800'000'000'000;
 
     LocalGameServer();
@@ -28,7 +28,7 @@ public:
     server::ManualClock& clock() { return clock_; }
     const std::filesystem::path& dir() const { return dir_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     server::ManualClock clock_{START_MS};
     std::unique_ptr<server::ServerApp> app_;

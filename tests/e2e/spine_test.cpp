@@ -17,7 +17,7 @@ namespace tw {
 namespace {
 
 class SpineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         ASSERT_TRUE(server.ok()) << server.error();
@@ -35,18 +35,26 @@ protected:
 
     // Runs the client's exchanges until `done` is set.
     void wait_for(const bool& done) {
-        ASSERT_TRUE(test::drive(transport, [&] { return done; }, 10.0)) << "no answer in time";
+        ASSERT_TRUE(test::drive(
+            transport, [&] { return done; }, 10.0))
+            << "no answer in time";
     }
     bool refresh() {
         bool done = false, ok = false;
-        state->refresh([&](bool r) { ok = r; done = true; });
+        state->refresh([&](bool r) {
+            ok = r;
+            done = true;
+        });
         wait_for(done);
         return ok;
     }
     ApiResult post(const std::string& path, const Json& body) {
         bool done = false;
         ApiResult result;
-        net->request("POST", path, body, [&](ApiResult r) { result = std::move(r); done = true; });
+        net->request("POST", path, body, [&](ApiResult r) {
+            result = std::move(r);
+            done = true;
+        });
         wait_for(done);
         return result;
     }
@@ -67,7 +75,8 @@ TEST_F(SpineTest, AFreshInstallationLogsInBuildsAndSeesTheConstruction) {
     EXPECT_EQ(state->building_level("lumberMill"), 0);
     EXPECT_TRUE(state->current_construction().empty());
     // The server's clock is the truth: the store's offset follows it.
-    EXPECT_NEAR(static_cast<double>(state->now_ms()), static_cast<double>(test::LocalGameServer::START_MS), 5000);
+    EXPECT_NEAR(static_cast<double>(state->now_ms()),
+                static_cast<double>(test::LocalGameServer::START_MS), 5000);
 
     ApiResult build = post("/city/build", Json{{"building", "lumberMill"}});
     ASSERT_TRUE(build.ok) << build.error;

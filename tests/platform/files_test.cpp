@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FilesTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/tw-files-test-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -147,8 +147,13 @@ TEST(FilesStrip, RemovesSurroundingWhiteSpaceOnly) {
         const char* out;
     };
     const Case cases[] = {
-        {"", ""}, {"   ", ""}, {" \t\r\n\f\v", ""}, {"x", "x"}, {"  a b  ", "a b"},
-        {"\nhttps://h/api/\n", "https://h/api/"}, {"a\n\nb", "a\n\nb"},
+        {"", ""},
+        {"   ", ""},
+        {" \t\r\n\f\v", ""},
+        {"x", "x"},
+        {"  a b  ", "a b"},
+        {"\nhttps://h/api/\n", "https://h/api/"},
+        {"a\n\nb", "a\n\nb"},
     };
     for (const auto& c : cases) EXPECT_EQ(files::strip(c.in), c.out) << '"' << c.in << '"';
 }

@@ -16,7 +16,9 @@ using test::Reply;
 HttpResponse exchange(CurlTransport& t, HttpRequest req, double limit_s = 15.0) {
     std::optional<HttpResponse> got;
     t.send(std::move(req), [&](HttpResponse r) { got = std::move(r); });
-    EXPECT_TRUE(test::drive(t, [&] { return got.has_value(); }, limit_s)) << "no completion";
+    EXPECT_TRUE(test::drive(
+        t, [&] { return got.has_value(); }, limit_s))
+        << "no completion";
     return got.value_or(HttpResponse{});
 }
 
@@ -29,7 +31,7 @@ HttpRequest to(const std::string& url, std::string method = "GET") {
 }
 
 class HttpTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(server.ok()) << server.error(); }
     CurlTransport transport;
     RecordingServer server;
@@ -45,7 +47,8 @@ TEST_F(HttpTest, StatusHeadersAndBodiesTravelBothWays) {
     server.on("POST", "/things", answer);
 
     HttpRequest req = to(server.url() + "/things?x=1&y=%20", "POST");
-    req.headers = {{"X-First", "1"}, {"Content-Type", "application/json"}, {"X-Empty", ""}, {"X-Last", "z"}};
+    req.headers = {
+        {"X-First", "1"}, {"Content-Type", "application/json"}, {"X-Empty", ""}, {"X-Last", "z"}};
     req.body = R"({"a":1})";
     HttpResponse r = exchange(transport, req);
 
@@ -63,7 +66,8 @@ TEST_F(HttpTest, StatusHeadersAndBodiesTravelBothWays) {
     for (const auto& [k, v] : rec.headers) {
         if (k.starts_with("X-") || k == "Content-Type") ours.push_back(k + "=" + v);
     }
-    EXPECT_EQ(ours, (std::vector<std::string>{"X-First=1", "Content-Type=application/json", "X-Empty=", "X-Last=z"}));
+    EXPECT_EQ(ours, (std::vector<std::string>{"X-First=1", "Content-Type=application/json",
+                                              "X-Empty=", "X-Last=z"}));
     EXPECT_EQ(rec.header_count("Expect"), 0u);
 }
 
@@ -74,9 +78,9 @@ TEST_F(HttpTest, EveryMethodWithAndWithoutBody) {
         const char* length;  // Content-Length the server must see; "" for none
     };
     const Case cases[] = {
-        {"GET", std::nullopt, ""},      {"DELETE", std::nullopt, ""}, {"POST", std::nullopt, "0"},
-        {"POST", "{\"k\":2}", "7"},     {"PUT", "[]", "2"},           {"PUT", std::nullopt, "0"},
-        {"PATCH", "{}", "2"},           {"DELETE", "{}", "2"},
+        {"GET", std::nullopt, ""},  {"DELETE", std::nullopt, ""}, {"POST", std::nullopt, "0"},
+        {"POST", "{\"k\":2}", "7"}, {"PUT", "[]", "2"},           {"PUT", std::nullopt, "0"},
+        {"PATCH", "{}", "2"},       {"DELETE", "{}", "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + (c.body ? " with body" : " without body"));
@@ -154,15 +158,17 @@ TEST_F(HttpTest, RequestsThatCannotStartFailLaterWithoutSendingAnything) {
 
 TEST_F(HttpTest, PlainHttpToThisMachineIsAllowedAndElsewhereOnlyOnRequest) {
     std::string port = std::to_string(server.port());
-    for (std::string url : {"http://127.0.0.1:" + port, "http://localhost:" + port, "http://127.0.0.1:" + port + "/a"}) {
+    for (std::string url : {"http://127.0.0.1:" + port, "http://localhost:" + port,
+                            "http://127.0.0.1:" + port + "/a"}) {
         EXPECT_FALSE(http_url_is_cleartext_remote(url)) << url;
         EXPECT_EQ(exchange(transport, to(url)).failure, HttpFailure::None) << url;
     }
-    for (const char* url : {"http://127.9.8.7/", "http://[::1]:9/", "https://example.org/", "nonsense"}) {
+    for (const char* url :
+         {"http://127.9.8.7/", "http://[::1]:9/", "https://example.org/", "nonsense"}) {
         EXPECT_FALSE(http_url_is_cleartext_remote(url)) << url;
     }
-    for (const char* url : {"http://example.org/", "HTTP://10.0.0.1/api", "http://[::2]/", "http://localhost.evil.org/",
-                            "http://0x7f.example/"}) {
+    for (const char* url : {"http://example.org/", "HTTP://10.0.0.1/api", "http://[::2]/",
+                            "http://localhost.evil.org/", "http://0x7f.example/"}) {
         EXPECT_TRUE(http_url_is_cleartext_remote(url)) << url;
     }
     // With the caller's explicit consent the exchange is attempted (and, with
@@ -203,13 +209,15 @@ TEST_F(HttpTest, EachKindOfFailureHasItsOwnNumber) {
     HttpRequest slow = to(server.url() + "/slow");
     slow.timeout_s = 0.3;
     std::vector<Case> cases = {
-        {"refused", to("http://127.0.0.1:" + std::to_string(test::unused_port()) + "/"), HttpFailure::Connect},
+        {"refused", to("http://127.0.0.1:" + std::to_string(test::unused_port()) + "/"),
+         HttpFailure::Connect},
         {"unresolvable", to("https://tw-test.invalid/"), HttpFailure::Resolve},
         {"time-out", slow, HttpFailure::Timeout},
         {"hang-up", to(server.url() + "/hang-up"), HttpFailure::Dropped},
         {"not http", to(server.url() + "/garbage"), HttpFailure::Dropped},
         {"cut off", to(server.url() + "/cut-off"), HttpFailure::Dropped},
-        {"tls to plain", to("https://127.0.0.1:" + std::to_string(server.port()) + "/"), HttpFailure::Tls},
+        {"tls to plain", to("https://127.0.0.1:" + std::to_string(server.port()) + "/"),
+         HttpFailure::Tls},
         {"bad url", to("gopher://127.0.0.1/"), HttpFailure::BadUrl},
         {"bad method", to(server.url(), "TRACE"), HttpFailure::CannotStart},
         {"insecure", to("http://203.0.113.5/"), HttpFailure::Insecure},
@@ -298,7 +306,8 @@ TEST_F(HttpTest, TlsTrustsTheGivenAuthorityOnlyForThatRequest) {
     EXPECT_EQ(untrusted.status, 0);
 
     // Plain http to a TLS port gets no answer either.
-    HttpResponse plain = exchange(transport, to("http://127.0.0.1:" + std::to_string(tls.port()) + "/hello"));
+    HttpResponse plain =
+        exchange(transport, to("http://127.0.0.1:" + std::to_string(tls.port()) + "/hello"));
     EXPECT_EQ(plain.failure, HttpFailure::Dropped) << plain.failure_detail;
 }
 

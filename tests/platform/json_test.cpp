@@ -50,9 +50,9 @@ TEST(JsonReaders, WholeNumbersTruncateTowardZeroAndOutOfRangeIsAbsent) {
         {"7", 7},
         {"-9223372036854775808", INT64_MIN},
         {"9223372036854775807", INT64_MAX},
-        {"9223372036854775808", std::nullopt},   // beyond int64 as an unsigned integer
+        {"9223372036854775808", std::nullopt},  // beyond int64 as an unsigned integer
         {"18446744073709551615", std::nullopt},
-        {"9.3e18", std::nullopt},                // beyond int64 as a real
+        {"9.3e18", std::nullopt},  // beyond int64 as a real
         {"-9.3e18", std::nullopt},
         {"9.2e18", static_cast<int64_t>(9.2e18)},
         {"1e300", std::nullopt},
@@ -77,9 +77,16 @@ TEST(JsonReaders, TextOfEveryKind) {
         const char* want;
     };
     const Case cases[] = {
-        {"\"plain\"", "plain"}, {"3", "3"},         {"3.0", "3"},       {"-2.0", "-2"},
-        {"2.5", "2.5"},         {"true", "true"},   {"false", "false"}, {"null", ""},
-        {"[1,\"a\"]", "[1,\"a\"]"}, {R"({"a": {"b": 1}})", R"({"a":{"b":1}})"},
+        {"\"plain\"", "plain"},
+        {"3", "3"},
+        {"3.0", "3"},
+        {"-2.0", "-2"},
+        {"2.5", "2.5"},
+        {"true", "true"},
+        {"false", "false"},
+        {"null", ""},
+        {"[1,\"a\"]", "[1,\"a\"]"},
+        {R"({"a": {"b": 1}})", R"({"a":{"b":1}})"},
     };
     for (const auto& c : cases) EXPECT_EQ(json::text_of(parsed(c.text)), c.want) << c.text;
 }
@@ -107,8 +114,9 @@ TEST(JsonDecode, NestingLimit) {
 
 TEST(JsonDecode, InvalidUtf8AndRawNulAreRejected) {
     using namespace std::string_literals;
-    for (const std::string& text : {"\"\xff\""s, "\"\xc0\xaf\""s, "\"\xed\xa0\x80\""s, "{\"a\xfe\":1}"s,
-                                    "\"\xe2\x82\""s, "123\0"s, "[1]\0"s, "\"a\0b\""s}) {
+    for (const std::string& text :
+         {"\"\xff\""s, "\"\xc0\xaf\""s, "\"\xed\xa0\x80\""s, "{\"a\xfe\":1}"s, "\"\xe2\x82\""s,
+          "123\0"s, "[1]\0"s, "\"a\0b\""s}) {
         EXPECT_FALSE(json::decode(text).has_value()) << testing::PrintToString(text);
     }
     EXPECT_TRUE(json::decode("\"\xc8\x99\xe2\x86\xbb\xf0\x9f\x98\x80\"").has_value());
@@ -123,7 +131,8 @@ std::optional<std::string> slurp(const std::filesystem::path& p) {
 }
 
 TEST(JsonDecode, JsonTestSuite) {
-    const std::filesystem::path dir = std::filesystem::path(TW_SOURCE_DIR) / "tests/data/JSONTestSuite/test_parsing";
+    const std::filesystem::path dir =
+        std::filesystem::path(TW_SOURCE_DIR) / "tests/data/JSONTestSuite/test_parsing";
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     int accepted = 0, rejected = 0, either = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -13,10 +13,14 @@ std::string compact(double v) {
     double a = std::fabs(n);
     // Room for the largest double printed in full.
     char buf[400];
-    if (a >= 1000000.0) std::snprintf(buf, sizeof buf, "%.1fM", n / 1000000.0);
-    else if (a >= 10000.0) std::snprintf(buf, sizeof buf, "%.0fk", n / 1000.0);
-    else if (a >= 1000.0) std::snprintf(buf, sizeof buf, "%.1fk", n / 1000.0);
-    else std::snprintf(buf, sizeof buf, "%.0f", n);
+    if (a >= 1000000.0)
+        std::snprintf(buf, sizeof buf, "%.1fM", n / 1000000.0);
+    else if (a >= 10000.0)
+        std::snprintf(buf, sizeof buf, "%.0fk", n / 1000.0);
+    else if (a >= 1000.0)
+        std::snprintf(buf, sizeof buf, "%.1fk", n / 1000.0);
+    else
+        std::snprintf(buf, sizeof buf, "%.0f", n);
     return buf;
 }
 
@@ -24,9 +28,12 @@ std::string duration(int64_t total_seconds) {
     int64_t t = total_seconds < 0 ? 0 : total_seconds;
     int64_t h = t / 3600, m = (t % 3600) / 60, s = t % 60;
     char buf[64];
-    if (h > 0) std::snprintf(buf, sizeof buf, "%" PRId64 "h %02" PRId64 "m", h, m);
-    else if (m > 0) std::snprintf(buf, sizeof buf, "%" PRId64 "m %02" PRId64 "s", m, s);
-    else std::snprintf(buf, sizeof buf, "%" PRId64 "s", s);
+    if (h > 0)
+        std::snprintf(buf, sizeof buf, "%" PRId64 "h %02" PRId64 "m", h, m);
+    else if (m > 0)
+        std::snprintf(buf, sizeof buf, "%" PRId64 "m %02" PRId64 "s", m, s);
+    else
+        std::snprintf(buf, sizeof buf, "%" PRId64 "s", s);
     return buf;
 }
 

@@ -16,7 +16,8 @@ std::vector<std::string> ids(const std::vector<ChatMessage>& list) {
 }
 
 TEST(AllianceChat, MergeReplacesByIdDropsIdlessAndOrdersByTime) {
-    Json held = J(R"([{"id": "a", "ts": 100, "text": "hi"}, {"id": "b", "ts": 200, "text": "yo"}])");
+    Json held =
+        J(R"([{"id": "a", "ts": 100, "text": "hi"}, {"id": "b", "ts": 200, "text": "yo"}])");
     Json page = J(R"json([{"id": "b", "ts": 200, "text": "yo (edited)"},
                       {"id": "c", "ts": 150, "text": "first"}, {"id": "c", "ts": 150, "text": "second"},
                       {"ts": 999, "text": "no id"}, 7, "text"])json");
@@ -50,7 +51,10 @@ TEST(AllianceChat, EqualTimesAreOrderedByIdCodePoints) {
 }
 
 TEST(AllianceChat, NormalisesFieldsToText) {
-    struct Case { const char* in; ChatMessage out; };
+    struct Case {
+        const char* in;
+        ChatMessage out;
+    };
     for (const auto& c : {
              Case{R"({"id": 42, "ts": 1.9, "playerId": 7, "name": "Bo", "text": true})",
                   {"42", 1, "7", "Bo", "true"}},
@@ -61,7 +65,8 @@ TEST(AllianceChat, NormalisesFieldsToText) {
         ASSERT_EQ(merged.size(), 1u) << c.in;
         EXPECT_EQ(merged[0], c.out) << c.in;
     }
-    for (const char* dropped : {R"({"id": null, "ts": 1})", R"({"id": "", "ts": 1})", R"({"ts": 1})"}) {
+    for (const char* dropped :
+         {R"({"id": null, "ts": 1})", R"({"id": "", "ts": 1})", R"({"ts": 1})"}) {
         EXPECT_TRUE(merge_chat(Json::array({J(dropped)}), Json::array()).empty()) << dropped;
     }
 }
@@ -76,23 +81,32 @@ TEST(AllianceChat, CursorIsTheNewestTime) {
 }
 
 TEST(AllianceHelp, EligibilityRulesInOrder) {
-    struct Case { const char* request; const char* my_id; const char* my_name; bool ok; };
+    struct Case {
+        const char* request;
+        const char* my_id;
+        const char* my_name;
+        bool ok;
+    };
     for (auto c : {
              Case{R"({"playerId": "me", "helpsReceived": 0, "helpsMax": 5})", "me", "", false},
              Case{R"({"playerId": "you", "helpsReceived": 2, "helpsMax": 5})", "me", "", true},
              Case{R"({"playerId": "you", "helpsReceived": 5, "helpsMax": 5})", "me", "", false},
-             Case{R"({"playerId": "you", "helpsReceived": 1, "helpsMax": 5, "helpedByMe": true})", "me", "", false},
-             Case{R"({"playerId": "you", "helpsReceived": 1, "helpsMax": 5, "helpedByMe": false})", "me", "", true},
+             Case{R"({"playerId": "you", "helpsReceived": 1, "helpsMax": 5, "helpedByMe": true})",
+                  "me", "", false},
+             Case{R"({"playerId": "you", "helpsReceived": 1, "helpsMax": 5, "helpedByMe": false})",
+                  "me", "", true},
              Case{R"({"playerName": "Me"})", "", "Me", false},
              Case{R"({"playerName": "Me"})", "me", "Me", false},
-             Case{R"({"playerId": "you", "playerName": "Me"})", "me", "Me", true},  // the id decides
+             Case{R"({"playerId": "you", "playerName": "Me"})", "me", "Me",
+                  true},  // the id decides
              Case{R"({"playerId": "", "playerName": "Me"})", "", "", true},
              Case{R"({"playerId": "me"})", "", "", true},  // no own id known
              Case{R"({"playerId": "you", "helpsReceived": 99, "helpsMax": 0})", "me", "", true},
              Case{R"({"playerId": "you", "helpsReceived": 99})", "me", "", true},
              Case{R"([1])", "me", "", false},
          }) {
-        EXPECT_EQ(can_help(J(c.request), c.my_id, c.my_name), c.ok) << c.request << " as " << c.my_id;
+        EXPECT_EQ(can_help(J(c.request), c.my_id, c.my_name), c.ok)
+            << c.request << " as " << c.my_id;
     }
 }
 

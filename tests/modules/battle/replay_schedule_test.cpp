@@ -8,10 +8,13 @@ namespace {
 using namespace ReplaySchedule;
 
 TEST(ReplaySchedule, EveryLengthFitsTheBounds) {
-    struct Case { int64_t rounds; double clash, total; };
+    struct Case {
+        int64_t rounds;
+        double clash, total;
+    };
     for (auto c : {Case{0, 5.5, 10.0}, Case{1, 5.5, 10.0}, Case{3, 5.5, 10.0}, Case{6, 5.5, 10.0},
-                   Case{7, 6.3, 10.8}, Case{8, 7.2, 11.7}, Case{11, 9.9, 14.4}, Case{12, 10.5, 15.0},
-                   Case{30, 10.5, 15.0}}) {
+                   Case{7, 6.3, 10.8}, Case{8, 7.2, 11.7}, Case{11, 9.9, 14.4},
+                   Case{12, 10.5, 15.0}, Case{30, 10.5, 15.0}}) {
         SCOPED_TRACE(c.rounds);
         Schedule s = build(c.rounds);
         EXPECT_NEAR(s.total, c.total, 1e-9);
@@ -71,7 +74,12 @@ TEST(ReplaySchedule, RemainingTroopsAfterARound) {
         {"attackerLosses": 0}
     ])");
     Json two = Json::array({rounds[0], rounds[1]});
-    struct Case { const Json* rounds; int64_t landed; const char* side; int64_t initial, out; };
+    struct Case {
+        const Json* rounds;
+        int64_t landed;
+        const char* side;
+        int64_t initial, out;
+    };
     for (auto c : {Case{&two, -1, "attacker", 10, 10}, Case{&two, 0, "attacker", 10, 8},
                    Case{&two, 1, "defender", 5, 0}, Case{&two, 0, "defender", 10, 5},
                    Case{&two, 7, "attacker", 10, 7},      // clamped to the last round

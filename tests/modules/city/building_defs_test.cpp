@@ -44,7 +44,9 @@ TEST(CityDefs, OnlyTheGoldMineIsTinted) {
 }
 
 TEST(CityDefs, PathsLieInTheirFoldersAndPlacesInTheWorld) {
-    auto starts = [](std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; };
+    auto starts = [](std::string_view s, std::string_view prefix) {
+        return s.substr(0, prefix.size()) == prefix;
+    };
     EXPECT_EQ(GRASS_TILE, std::string(TILE) + "medievalTile_57.png");
     EXPECT_EQ(def("quarry").sprite, std::string(STRUCT) + "medievalStructure_08.png");
     auto inside = [](WPoint p) { return p.x >= 0 && p.x <= WORLD.x && p.y >= 0 && p.y <= WORLD.y; };

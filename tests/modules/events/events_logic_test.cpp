@@ -10,20 +10,27 @@ namespace {
 using namespace EventsLogic;
 
 TEST(EventsLogic, ScoresGetThousandsSeparators) {
-    struct Case { int64_t in; const char* out; };
-    for (auto c : {Case{0, "0"}, Case{7, "7"}, Case{999, "999"}, Case{1000, "1,000"}, Case{100000, "100,000"},
-                   Case{1234567, "1,234,567"}, Case{-1234, "-1,234"}, Case{-999, "-999"},
+    struct Case {
+        int64_t in;
+        const char* out;
+    };
+    for (auto c : {Case{0, "0"}, Case{7, "7"}, Case{999, "999"}, Case{1000, "1,000"},
+                   Case{100000, "100,000"}, Case{1234567, "1,234,567"}, Case{-1234, "-1,234"},
+                   Case{-999, "-999"},
                    Case{std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"}}) {
         EXPECT_EQ(format_score(c.in), c.out) << c.in;
     }
 }
 
 TEST(EventsLogic, Ordinals) {
-    struct Case { int64_t in; const char* out; };
+    struct Case {
+        int64_t in;
+        const char* out;
+    };
     for (auto c : {Case{1, "1st"}, Case{2, "2nd"}, Case{3, "3rd"}, Case{4, "4th"}, Case{11, "11th"},
-                   Case{12, "12th"}, Case{13, "13th"}, Case{21, "21st"}, Case{22, "22nd"}, Case{23, "23rd"},
-                   Case{101, "101st"}, Case{111, "111th"}, Case{112, "112th"}, Case{1013, "1013th"},
-                   Case{0, "-"}, Case{-5, "-"}}) {
+                   Case{12, "12th"}, Case{13, "13th"}, Case{21, "21st"}, Case{22, "22nd"},
+                   Case{23, "23rd"}, Case{101, "101st"}, Case{111, "111th"}, Case{112, "112th"},
+                   Case{1013, "1013th"}, Case{0, "-"}, Case{-5, "-"}}) {
         EXPECT_EQ(ordinal(c.in), c.out) << c.in;
     }
 }
@@ -56,10 +63,14 @@ TEST(EventsLogic, WavesAndCountdowns) {
     EXPECT_EQ(format_wave(-2, 10), "Wave 0 / 10");
     EXPECT_EQ(format_wave(-2, -4), "Wave 0 / 0");
 
-    struct Case { int64_t ms; const char* out; };
+    struct Case {
+        int64_t ms;
+        const char* out;
+    };
     constexpr int64_t S = 1000, M = 60 * S, H = 60 * M, D = 24 * H;
-    for (auto c : {Case{2 * D + 3 * H + 4 * M + 5 * S, "2d 03:04:05"}, Case{3 * H + 4 * M + 5 * S, "03:04:05"},
-                   Case{4 * M + 5 * S, "04:05"}, Case{-500, "00:00"}, Case{-5 * D, "00:00"}, Case{999, "00:00"},
+    for (auto c : {Case{2 * D + 3 * H + 4 * M + 5 * S, "2d 03:04:05"},
+                   Case{3 * H + 4 * M + 5 * S, "03:04:05"}, Case{4 * M + 5 * S, "04:05"},
+                   Case{-500, "00:00"}, Case{-5 * D, "00:00"}, Case{999, "00:00"},
                    Case{1500, "00:01"}, Case{D, "1d 00:00:00"}, Case{D - 1, "23:59:59"}}) {
         EXPECT_EQ(format_countdown(c.ms), c.out) << c.ms;
     }

@@ -11,10 +11,12 @@ namespace {
 using namespace MapMath;
 
 TEST(MapMath, HashMatchesKnownValuesIncludingShiftsAndWrapAround) {
-    struct Case { int64_t x, y, salt, out; };
+    struct Case {
+        int64_t x, y, salt, out;
+    };
     for (auto c : {Case{0, 0, 0, 0}, Case{1, 0, 0, 723916454}, Case{0, 1, 0, 414376816},
                    Case{1, 2, 3, 272425112}, Case{12, 34, 3, 1063175481},
-                   Case{-1, 0, 0, 1741994997},              // the shift copies the sign
+                   Case{-1, 0, 0, 1741994997},               // the shift copies the sign
                    Case{1099511627776, 0, 0, 366077952}}) {  // the product wraps
         EXPECT_EQ(hash2(c.x, c.y, c.salt), c.out) << c.x << "," << c.y << "," << c.salt;
     }
@@ -26,10 +28,13 @@ TEST(MapMath, HashMatchesKnownValuesIncludingShiftsAndWrapAround) {
 }
 
 TEST(MapMath, TerrainTruncatesTheWeightedSum) {
-    struct Case { int x, y; const char* kind; };
-    for (auto c : {Case{17, 0, "water"}, Case{8, 0, "forest"}, Case{0, 0, "hills"}, Case{12, 34, "grass"},
-                   Case{42, 5, "water"},   // v 13.8 -> 13
-                   Case{12, 6, "hills"}}) {  // v 63.8 -> 63
+    struct Case {
+        int x, y;
+        const char* kind;
+    };
+    for (auto c : {Case{17, 0, "water"}, Case{8, 0, "forest"}, Case{0, 0, "hills"},
+                   Case{12, 34, "grass"}, Case{42, 5, "water"},  // v 13.8 -> 13
+                   Case{12, 6, "hills"}}) {                      // v 63.8 -> 63
         EXPECT_EQ(terrain_at(c.x, c.y), c.kind) << c.x << "," << c.y;
     }
     EXPECT_EQ(hash2(42 >> 2, 5 >> 2, SALT_BIOME) % 100, 13);
@@ -41,7 +46,8 @@ TEST(MapMath, WholeWorldTerrainCounts) {
     for (int y = 0; y < WORLD_SIZE; ++y) {
         for (int x = 0; x < WORLD_SIZE; ++x) ++counts[std::string(terrain_at(x, y))];
     }
-    EXPECT_EQ(counts, (std::map<std::string, int>{{"water", 99}, {"forest", 780}, {"hills", 918}, {"grass", 703}}));
+    EXPECT_EQ(counts, (std::map<std::string, int>{
+                          {"water", 99}, {"forest", 780}, {"hills", 918}, {"grass", 703}}));
 }
 
 TEST(MapMath, BoundsRectsAndFetching) {
@@ -60,9 +66,13 @@ TEST(MapMath, BoundsRectsAndFetching) {
     EXPECT_EQ(fetch_radius(-10), 1);
     EXPECT_EQ(fetch_radius(8, 4), 12);
 
-    struct Case { int cx, cy, margin; bool refetch; };
-    for (auto c : {Case{26, 26, 3, false}, Case{29, 25, 3, true}, Case{28, 25, 3, true}, Case{25, 22, 3, true},
-                   Case{27, 27, 3, false}, Case{28, 25, 4, false}, Case{21, 25, 4, true}}) {
+    struct Case {
+        int cx, cy, margin;
+        bool refetch;
+    };
+    for (auto c : {Case{26, 26, 3, false}, Case{29, 25, 3, true}, Case{28, 25, 3, true},
+                   Case{25, 22, 3, true}, Case{27, 27, 3, false}, Case{28, 25, 4, false},
+                   Case{21, 25, 4, true}}) {
         EXPECT_EQ(needs_refetch(25, 25, c.cx, c.cy, c.margin), c.refetch) << c.cx << "," << c.cy;
     }
 }
@@ -71,9 +81,12 @@ TEST(MapMath, TilesAndWorldPoints) {
     EXPECT_EQ(tile_to_world(10, 20, 64), (WorldPoint{672, 1312}));
     EXPECT_EQ(world_to_tile({672, 1312}, 64), (Tile{10, 20}));
     EXPECT_EQ(tile_to_world(-1, 0, 112), (WorldPoint{-56, 56}));  // not clamped
-    struct Case { WorldPoint p; Tile t; };
-    for (auto c : {Case{{-1, 6000}, {0, 49}}, Case{{111.9, 112}, {0, 1}}, Case{{5599.9, 0}, {49, 0}},
-                   Case{{5600, -0.01}, {49, 0}}}) {
+    struct Case {
+        WorldPoint p;
+        Tile t;
+    };
+    for (auto c : {Case{{-1, 6000}, {0, 49}}, Case{{111.9, 112}, {0, 1}},
+                   Case{{5599.9, 0}, {49, 0}}, Case{{5600, -0.01}, {49, 0}}}) {
         EXPECT_EQ(world_to_tile(c.p, 112), c.t) << c.p.x << "," << c.p.y;
     }
     EXPECT_EQ(center_tile(), (Tile{25, 25}));

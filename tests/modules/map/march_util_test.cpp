@@ -12,9 +12,13 @@ constexpr int64_t ARR = 100000, RET = 120000;
 
 TEST(MarchUtil, PhasesTestArrivalFirst) {
     EXPECT_EQ(depart_at(ARR, RET), 80000);
-    struct Case { int64_t now; std::string_view phase; };
-    for (auto c : {Case{0, OUTBOUND}, Case{90000, OUTBOUND}, Case{99999, OUTBOUND}, Case{100000, RETURNING},
-                   Case{110000, RETURNING}, Case{120000, DONE}, Case{120001, DONE}}) {
+    struct Case {
+        int64_t now;
+        std::string_view phase;
+    };
+    for (auto c :
+         {Case{0, OUTBOUND}, Case{90000, OUTBOUND}, Case{99999, OUTBOUND}, Case{100000, RETURNING},
+          Case{110000, RETURNING}, Case{120000, DONE}, Case{120001, DONE}}) {
         EXPECT_EQ(phase(c.now, ARR, RET), c.phase) << c.now;
     }
     // Same instant for both: out until then, done from it on.
@@ -47,8 +51,12 @@ TEST(MarchUtil, SecondsAndLabels) {
     EXPECT_EQ(seconds_until(0, 1000), 1);
     EXPECT_EQ(seconds_until(0, 1001), 2);
 
-    struct Case { int64_t now; const char* label; };
-    for (auto c : {Case{90000, "0:10"}, Case{99001, "0:01"}, Case{100000, "0:20"}, Case{130000, "0:00"}}) {
+    struct Case {
+        int64_t now;
+        const char* label;
+    };
+    for (auto c :
+         {Case{90000, "0:10"}, Case{99001, "0:01"}, Case{100000, "0:20"}, Case{130000, "0:00"}}) {
         EXPECT_EQ(countdown_label(c.now, ARR, RET), c.label) << c.now;
     }
     EXPECT_EQ(countdown_label(0, 4500000, 9000000), "75:00");
