@@ -2,9 +2,8 @@
 // is laid out for (1080 x 1920): a frame of mixed shapes like a busy screen
 // (panels with borders and shadows, discs, strokes, polygons), a screen of
 // sprites, and a tiled ground, each drawn and flushed as one frame.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <functional>
@@ -81,23 +80,28 @@ void BM_ShapesFrame(benchmark::State& state) {
         for (int i = 0; i < 30; ++i)
             c.style_box({40.f + (i % 3) * 340, 40.f + (i / 3) * 185, 320, 160}, box);
         for (int i = 0; i < 200; ++i)
-            c.disc({30.f + (i % 20) * 52, 30.f + (i / 20) * 190}, 6 + (i % 5) * 4, Color::hex("#b14646"));
+            c.disc({30.f + (i % 20) * 52, 30.f + (i / 20) * 190}, 6 + (i % 5) * 4,
+                   Color::hex("#b14646"));
         for (int i = 0; i < 120; ++i)
-            c.line({20.f + i * 8, 1500}, {60.f + i * 8, 1880}, Color::hex("#2b2113"), 2 + (i % 4), i % 2 == 0);
+            c.line({20.f + i * 8, 1500}, {60.f + i * 8, 1880}, Color::hex("#2b2113"), 2 + (i % 4),
+                   i % 2 == 0);
         for (int i = 0; i < 40; ++i) {
             c.circle({100.f + (i % 10) * 100, 1300.f + (i / 10) * 40}, 30, WHITE, 3);
-            c.arc({100.f + (i % 10) * 100, 1300.f + (i / 10) * 40}, 22, 0, 4, Color::hex("#e3b23c"), 6);
+            c.arc({100.f + (i % 10) * 100, 1300.f + (i / 10) * 40}, 22, 0, 4, Color::hex("#e3b23c"),
+                  6);
         }
         Vec2 zig[8];
         for (int i = 0; i < 30; ++i) {
-            for (int k = 0; k < 8; ++k) zig[k] = {20.f + k * 40 + (i % 3) * 350, 1000.f + (i / 3) * 25 + (k % 2) * 20};
+            for (int k = 0; k < 8; ++k)
+                zig[k] = {20.f + k * 40 + (i % 3) * 350, 1000.f + (i / 3) * 25 + (k % 2) * 20};
             c.polyline(zig, Color::hex("#2f6fb1"), 6, false, true, true);
         }
         Vec2 star[10];
         for (int i = 0; i < 20; ++i) {
             for (int k = 0; k < 10; ++k) {
                 float a = k * 3.14159265f / 5, r = k % 2 ? 20.f : 48.f;
-                star[k] = {60.f + (i % 10) * 100 + r * std::sin(a), 1150.f + (i / 10) * 90 - r * std::cos(a)};
+                star[k] = {60.f + (i % 10) * 100 + r * std::sin(a),
+                           1150.f + (i / 10) * 90 - r * std::cos(a)};
             }
             c.polygon(star, Color::hex("#e3b23c"));
         }

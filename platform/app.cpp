@@ -37,7 +37,8 @@ bool init_sdl(bool headless, bool audio) {
             return false;
         }
     }
-    if (!TTF_WasInit() && TTF_Init() != 0) std::fprintf(stderr, "SDL_ttf could not start: %s\n", TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        std::fprintf(stderr, "SDL_ttf could not start: %s\n", TTF_GetError());
     static bool img = false;
     if (!img) {
         IMG_Init(IMG_INIT_PNG);
@@ -84,8 +85,9 @@ bool App::init(const AppOptions& opts) {
     if (headless_) {
         if (!make_headless_target(w, h)) return false;
     } else {
-        window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+        window_ =
+            SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                             h, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             std::fprintf(stderr, "Could not open the window: %s\n", SDL_GetError());
             return false;
@@ -141,8 +143,10 @@ bool App::make_headless_target(int w, int h) {
 void App::update_geometry() {
     if (window_) {
         SDL_GetWindowSize(window_, &point_w_, &point_h_);
-        if (renderer_) SDL_GetRendererOutputSize(renderer_, &pixel_w_, &pixel_h_);
-        else pixel_w_ = point_w_, pixel_h_ = point_h_;
+        if (renderer_)
+            SDL_GetRendererOutputSize(renderer_, &pixel_w_, &pixel_h_);
+        else
+            pixel_w_ = point_w_, pixel_h_ = point_h_;
     }
     pixel_w_ = std::max(1, pixel_w_);
     pixel_h_ = std::max(1, pixel_h_);
@@ -154,8 +158,9 @@ void App::update_geometry() {
 // --- Tree ------------------------------------------------------------------------
 
 Layer& App::layer(int order) {
-    auto it = std::lower_bound(layers_.begin(), layers_.end(), order,
-                               [](const std::unique_ptr<Layer>& l, int o) { return l->order() < o; });
+    auto it =
+        std::lower_bound(layers_.begin(), layers_.end(), order,
+                         [](const std::unique_ptr<Layer>& l, int o) { return l->order() < o; });
     if (it != layers_.end() && (*it)->order() == order) return **it;
     auto l = std::make_unique<Layer>(order);
     l->name = "layer_" + std::to_string(order);
@@ -228,7 +233,8 @@ int App::run() {
 void App::wait_for_next_frame(double started) {
     Loop& loop = Loop::get();
     constexpr double FRAME = 1.0 / 60;
-    bool hidden = window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+    bool hidden =
+        window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
     bool busy = loop.wants_frames() || loop.has_work_in_flight();
     if (!headless_ && (hidden || !busy)) {
         // Nothing animates (or nothing can be seen): sleep until an event, the
@@ -273,84 +279,91 @@ void App::handle_sdl_event(const void* raw) {
     float k = point_w_ > 0 ? LOGICAL_WIDTH / static_cast<float>(point_w_) : 1.f;
     InputEvent ev;
     switch (e.type) {
-    case SDL_QUIT:
-        if (on_close_request) on_close_request();
-        else quit();
-        return;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-            Vec2 before = logical_;
-            update_geometry();
-            if (logical_ != before) resized.emit();
-        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
-            set_hovered(nullptr);
+        case SDL_QUIT:
+            if (on_close_request)
+                on_close_request();
+            else
+                quit();
+            return;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                Vec2 before = logical_;
+                update_geometry();
+                if (logical_ != before) resized.emit();
+            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                set_hovered(nullptr);
+            }
+            return;
+        // Mouse events that SDL made up from touches are dropped (and touches made
+        // up from the mouse below), so one drag is never delivered twice.
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+            ev.type = InputType::MouseMove;
+            ev.pos = {e.motion.x * k, e.motion.y * k};
+            ev.relative = {e.motion.xrel * k, e.motion.yrel * k};
+            ev.button = static_cast<int>(e.motion.state);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) return;
+            ev.type = e.type == SDL_MOUSEBUTTONDOWN ? InputType::MouseDown : InputType::MouseUp;
+            ev.pos = {e.button.x * k, e.button.y * k};
+            ev.button = e.button.button;
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+            ev.type = InputType::Wheel;
+            float y = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            if (y == 0) return;
+            ev.wheel = y;
+            ev.pos = {e.wheel.mouseX * k, e.wheel.mouseY * k};
+            break;
         }
-        return;
-    // Mouse events that SDL made up from touches are dropped (and touches made
-    // up from the mouse below), so one drag is never delivered twice.
-    case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-        ev.type = InputType::MouseMove;
-        ev.pos = {e.motion.x * k, e.motion.y * k};
-        ev.relative = {e.motion.xrel * k, e.motion.yrel * k};
-        ev.button = static_cast<int>(e.motion.state);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID) return;
-        ev.type = e.type == SDL_MOUSEBUTTONDOWN ? InputType::MouseDown : InputType::MouseUp;
-        ev.pos = {e.button.x * k, e.button.y * k};
-        ev.button = e.button.button;
-        break;
-    case SDL_MOUSEWHEEL: {
-        if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
-        ev.type = InputType::Wheel;
-        float y = e.wheel.preciseY;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        if (y == 0) return;
-        ev.wheel = y;
-        ev.pos = {e.wheel.mouseX * k, e.wheel.mouseY * k};
-        break;
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION: {
-        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
-        long long id = static_cast<long long>(e.tfinger.fingerId);
-        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.first == id; });
-        int index;
-        if (it != fingers_.end()) {
-            index = it->second;
-        } else {
-            if (e.type != SDL_FINGERDOWN) return;  // a finger we never saw go down
-            // The lowest index not in use, so a finger keeps its index for its
-            // whole gesture and the first finger down is 0.
-            index = 0;
-            while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == index; })) ++index;
-            fingers_.push_back({id, index});
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+            long long id = static_cast<long long>(e.tfinger.fingerId);
+            auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                                   [&](auto& f) { return f.first == id; });
+            int index;
+            if (it != fingers_.end()) {
+                index = it->second;
+            } else {
+                if (e.type != SDL_FINGERDOWN) return;  // a finger we never saw go down
+                // The lowest index not in use, so a finger keeps its index for its
+                // whole gesture and the first finger down is 0.
+                index = 0;
+                while (std::any_of(fingers_.begin(), fingers_.end(),
+                                   [&](auto& f) { return f.second == index; }))
+                    ++index;
+                fingers_.push_back({id, index});
+            }
+            if (e.type == SDL_FINGERUP)
+                std::erase_if(fingers_, [&](auto& f) { return f.first == id; });
+            ev.type = e.type == SDL_FINGERDOWN ? InputType::TouchDown
+                      : e.type == SDL_FINGERUP ? InputType::TouchUp
+                                               : InputType::TouchMove;
+            ev.index = index;
+            ev.pos = {e.tfinger.x * logical_.x, e.tfinger.y * logical_.y};
+            ev.relative = {e.tfinger.dx * logical_.x, e.tfinger.dy * logical_.y};
+            break;
         }
-        if (e.type == SDL_FINGERUP) std::erase_if(fingers_, [&](auto& f) { return f.first == id; });
-        ev.type = e.type == SDL_FINGERDOWN ? InputType::TouchDown
-                  : e.type == SDL_FINGERUP ? InputType::TouchUp
-                                           : InputType::TouchMove;
-        ev.index = index;
-        ev.pos = {e.tfinger.x * logical_.x, e.tfinger.y * logical_.y};
-        ev.relative = {e.tfinger.dx * logical_.x, e.tfinger.dy * logical_.y};
-        break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        ev.type = e.type == SDL_KEYDOWN ? InputType::KeyDown : InputType::KeyUp;
-        ev.key = SDL_GetKeyName(e.key.keysym.sym);
-        ev.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
-        ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-        break;
-    case SDL_TEXTINPUT:
-        ev.type = InputType::TextInput;
-        ev.text = e.text.text;
-        break;
-    default:
-        return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            ev.type = e.type == SDL_KEYDOWN ? InputType::KeyDown : InputType::KeyUp;
+            ev.key = SDL_GetKeyName(e.key.keysym.sym);
+            ev.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+            ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            break;
+        case SDL_TEXTINPUT:
+            ev.type = InputType::TextInput;
+            ev.text = e.text.text;
+            break;
+        default:
+            return;
     }
     inject(ev);
 }
@@ -362,7 +375,9 @@ void App::inject(const InputEvent& event) {
         // that is not a number goes nowhere; motion and wheel amounts are
         // kept finite so no control's arithmetic turns into NaN.
         if (!std::isfinite(e.pos.x) || !std::isfinite(e.pos.y)) return;
-        auto tame = [](float v, float limit) { return std::isfinite(v) ? std::clamp(v, -limit, limit) : 0.f; };
+        auto tame = [](float v, float limit) {
+            return std::isfinite(v) ? std::clamp(v, -limit, limit) : 0.f;
+        };
         e.pos = {tame(e.pos.x, 1e7f), tame(e.pos.y, 1e7f)};
         e.relative = {tame(e.relative.x, 1e5f), tame(e.relative.y, 1e5f)};
         e.wheel = tame(e.wheel, 100);
@@ -375,16 +390,18 @@ void App::inject(const InputEvent& event) {
 
 void App::dispatch(const InputEvent& e) {
     switch (e.type) {
-    case InputType::KeyDown:
-    case InputType::KeyUp:
-    case InputType::TextInput: {
-        bool used = false;
-        if (focused_ && focused_->is_visible_in_tree() && focused_->enabled()) used = deliver(focused_, e);
-        if (!used && e.type == InputType::KeyDown && (e.key == "Escape" || e.key == "AC Back")) back_requested.emit();
-        return;
-    }
-    default:
-        dispatch_pointer(e);
+        case InputType::KeyDown:
+        case InputType::KeyUp:
+        case InputType::TextInput: {
+            bool used = false;
+            if (focused_ && focused_->is_visible_in_tree() && focused_->enabled())
+                used = deliver(focused_, e);
+            if (!used && e.type == InputType::KeyDown && (e.key == "Escape" || e.key == "AC Back"))
+                back_requested.emit();
+            return;
+        }
+        default:
+            dispatch_pointer(e);
     }
 }
 
@@ -465,14 +482,17 @@ void App::dispatch_pointer(const InputEvent& e) {
         Control* target = hit_test(e.pos);
         // Focus follows presses: onto a control that takes focus, off the
         // focused one when the press lands elsewhere.
-        if (target && target->focus_mode == FocusMode::Click && target->enabled()) set_focus(target);
-        else if (focused_ && target != focused_) set_focus(nullptr);
+        if (target && target->focus_mode == FocusMode::Click && target->enabled())
+            set_focus(target);
+        else if (focused_ && target != focused_)
+            set_focus(nullptr);
         if (!target) return;
         if (Control* taker = intercept(target, e)) {
             captures_.push_back({source, taker, e.button});
             return;
         }
-        if (Control* taker = bubble(target, e, false)) captures_.push_back({source, taker, e.button});
+        if (Control* taker = bubble(target, e, false))
+            captures_.push_back({source, taker, e.button});
         return;
     }
 
@@ -542,7 +562,9 @@ Control* App::hit_node(Node* n, Vec2 pos, const Transform2D& parent, size_t dept
     Transform2D xf = parent * n->local_transform();
     // Flattened to nothing (a zero scale) or unreadable: nothing in it can be hit.
     float det = xf.a * xf.d - xf.b * xf.c;
-    if (!(std::abs(det) > 1e-12f) || !std::isfinite(det) || !std::isfinite(xf.tx) || !std::isfinite(xf.ty)) return nullptr;
+    if (!(std::abs(det) > 1e-12f) || !std::isfinite(det) || !std::isfinite(xf.tx) ||
+        !std::isfinite(xf.ty))
+        return nullptr;
     auto* c = dynamic_cast<Control*>(n);
     Vec2 local;
     bool have_local = false;
@@ -609,7 +631,8 @@ void App::draw_pass() { draw_frame(true); }
 
 void App::draw_frame(bool present) {
     if (!renderer_ || !canvas_) return;
-    if (window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
+    if (window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)))
+        return;
     Node::take_redraw_request();
     Canvas& canvas = *canvas_;
     canvas.reset_stats();
@@ -648,13 +671,16 @@ void App::draw_node(Node* n, Canvas& canvas, const Transform2D& parent, Color mo
         Vec2 s = c->size();
         Vec2 p[4] = {xf.apply({0, 0}), xf.apply({s.x, 0}), xf.apply({0, s.y}), xf.apply(s)};
         float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-        for (auto& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        for (auto& q : p)
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y),
+            y1 = std::max(y1, q.y);
         canvas.push_clip({x0, y0, x1 - x0, y1 - y0});
     }
     if (scratch_.size() <= depth) scratch_.resize(depth + 1);
     n->draw_order(scratch_[depth]);
     // By index into this depth's list; deeper nodes use deeper lists.
-    for (size_t i = 0; i < scratch_[depth].size(); ++i) draw_node(scratch_[depth][i], canvas, xf, m, depth + 1);
+    for (size_t i = 0; i < scratch_[depth].size(); ++i)
+        draw_node(scratch_[depth][i], canvas, xf, m, depth + 1);
     if (clip) canvas.pop_clip();
 }
 
@@ -672,9 +698,11 @@ bool App::save_screenshot(const std::string& path) {
         layout_pass();
         draw_frame(false);
     }
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, pixel_w_, pixel_h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormat(0, pixel_w_, pixel_h_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) return false;
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                   shot->pitch) == 0 &&
               IMG_SavePNG(shot, path.c_str()) == 0;
     SDL_FreeSurface(shot);
     if (!headless_) SDL_RenderPresent(renderer_);

@@ -30,19 +30,20 @@ class Canvas;
 class Theme;
 
 struct AppOptions {
-    bool headless = false;    // software renderer on an in-memory surface; no display, no sound device
-    int width = 540;          // window size in pixels (headless: the surface size)
+    bool headless =
+        false;        // software renderer on an in-memory surface; no display, no sound device
+    int width = 540;  // window size in pixels (headless: the surface size)
     int height = 960;
     std::string title = "Tarnwick";
     bool vsync = true;
     bool manual_clock = false;  // tests: the clock moves only by step()
     // Safe-area insets in logical units, for testing layouts on desktop (-1 = ask the system).
     float safe_top = -1, safe_bottom = -1;
-    bool audio = true;        // open the audio device (dummy driver in tests)
+    bool audio = true;  // open the audio device (dummy driver in tests)
 };
 
 class App {
-public:
+  public:
     static constexpr float LOGICAL_WIDTH = 1080;
 
     App();
@@ -65,13 +66,13 @@ public:
     std::vector<Layer*> layers() const;
 
     // --- Geometry -----------------------------------------------------------
-    Vec2 logical_size() const;       // 1080 x (height following the aspect)
-    float scale() const;             // pixels per logical unit
-    float safe_top() const;          // insets in logical units (0 on desktop unless set)
+    Vec2 logical_size() const;  // 1080 x (height following the aspect)
+    float scale() const;        // pixels per logical unit
+    float safe_top() const;     // insets in logical units (0 on desktop unless set)
     float safe_bottom() const;
     void set_safe_area(float top, float bottom);
     void set_window_size(int w, int h);  // also for headless (resizes the surface)
-    Signal<> resized;                // after the logical size or the safe area changed
+    Signal<> resized;                    // after the logical size or the safe area changed
 
     // --- Running -----------------------------------------------------------
     // One whole frame (events, loop step, tree changes, layout, draw, present).
@@ -122,11 +123,11 @@ public:
     void draw_subtree(Node* n, Canvas& canvas, const Transform2D& parent, Color mod);
     void control_removed(Control* c);
 
-private:
+  private:
     struct Capture {
-        int source;       // touch index, or -1 for the mouse
+        int source;  // touch index, or -1 for the mouse
         Control* control;
-        int button;       // mouse button that began it
+        int button;  // mouse button that began it
     };
 
     void dispatch(const InputEvent& e);

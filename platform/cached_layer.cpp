@@ -29,7 +29,8 @@ void CachedLayer::draw(Canvas& canvas) {
     Rect area{px.x / s, px.y / s, px.w / s, px.h / s};
 
     int tw = static_cast<int>(px.w), th = static_cast<int>(px.h);
-    bool resized = !texture_ || !texture_->valid() || texture_->width() != tw || texture_->height() != th;
+    bool resized =
+        !texture_ || !texture_->valid() || texture_->width() != tw || texture_->height() != th;
     if (resized) texture_ = Texture::create_target(tw, th);
     if (!texture_) return;
     if (resized || dirty_ || !same(xf, last_xf_) || area != last_clip_ || s != last_scale_) {

@@ -18,16 +18,19 @@ namespace tw {
 class Texture;
 
 class CachedLayer : public Node {
-public:
+  public:
     // Redraws the subtree at the next frame.
-    void invalidate() { dirty_ = true; queue_redraw(); }
+    void invalidate() {
+        dirty_ = true;
+        queue_redraw();
+    }
     // How many times the subtree was drawn into the texture (for tests and benchmarks).
     int redraw_count() const { return redraws_; }
 
     void draw(Canvas& canvas) override;
     bool draws_own_children() const override { return true; }
 
-private:
+  private:
     std::shared_ptr<Texture> texture_;
     bool dirty_ = true;
     int redraws_ = 0;

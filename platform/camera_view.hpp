@@ -14,7 +14,7 @@
 namespace tw {
 
 class CameraView : public Control {
-public:
+  public:
     CameraView();
 
     // The root of the world; its transform is the camera (do not move it yourself).
@@ -36,10 +36,10 @@ public:
 
     Signal<> camera_changed;  // after any change of centre, zoom or size
 
-protected:
+  protected:
     void layout_children() override;
 
-private:
+  private:
     void apply();
 
     Node* world_;

@@ -34,7 +34,9 @@ float signed_area(const Vec2* p, size_t n) {
 // any target, and small enough for the rasteriser's fixed-point arithmetic.
 constexpr float COORD_LIMIT = 16384;
 
-float bounded(float v) { return std::fmin(std::fmax(v, -COORD_LIMIT), COORD_LIMIT); }  // NaN -> -limit
+float bounded(float v) {
+    return std::fmin(std::fmax(v, -COORD_LIMIT), COORD_LIMIT);
+}  // NaN -> -limit
 
 bool finite(float v) { return std::isfinite(v); }
 bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -90,9 +92,9 @@ struct Canvas::Impl {
     bool clipped_out = false;    // the current clip is empty: nothing is drawn
 
     // Scratch buffers, reused by every shape.
-    std::vector<Vec2> path;     // local units
-    std::vector<Vec2> px;       // pixel units
-    std::vector<Vec2> px2;      // a second outline (soft shadows)
+    std::vector<Vec2> path;  // local units
+    std::vector<Vec2> px;    // pixel units
+    std::vector<Vec2> px2;   // a second outline (soft shadows)
     std::vector<Vec2> normals;
     std::vector<int> ears;
 
@@ -112,8 +114,10 @@ struct Canvas::Impl {
         size_t i = 0, j = n - 1;
         bool left = true;
         while (i + 1 < j) {
-            if (left) tri(v(i), v(i + 1), v(j)), ++i;
-            else tri(v(i), v(j - 1), v(j)), --j;
+            if (left)
+                tri(v(i), v(i + 1), v(j)), ++i;
+            else
+                tri(v(i), v(j - 1), v(j)), --j;
             left = !left;
         }
     }
@@ -181,7 +185,8 @@ struct Canvas::Impl {
                           std::vector<Vec2>& scratch, std::span<const Rect> hidden = {});
 
     int add_vertex(Vec2 p, SDL_Color c, Vec2 uv = {}) {
-        verts.push_back(SDL_Vertex{{bounded(p.x + snap_shift), bounded(p.y + snap_shift)}, c, {uv.x, uv.y}});
+        verts.push_back(
+            SDL_Vertex{{bounded(p.x + snap_shift), bounded(p.y + snap_shift)}, c, {uv.x, uv.y}});
         return static_cast<int>(verts.size()) - 1;
     }
     void tri(int a, int b, int c) {
@@ -194,7 +199,8 @@ struct Canvas::Impl {
     static void dedupe(std::vector<Vec2>& v, bool closed) {
         size_t out = 0;
         for (size_t i = 0; i < v.size(); ++i) {
-            if (out > 0 && std::abs(v[i].x - v[out - 1].x) < 1e-4f && std::abs(v[i].y - v[out - 1].y) < 1e-4f)
+            if (out > 0 && std::abs(v[i].x - v[out - 1].x) < 1e-4f &&
+                std::abs(v[i].y - v[out - 1].y) < 1e-4f)
                 continue;
             v[out++] = v[i];
         }
@@ -214,7 +220,8 @@ struct Canvas::Impl {
         bool any = false;
         for (size_t i = 0; i < segs && !any; ++i) {
             Vec2 d = p[(i + 1) % n] - p[i];
-            any = std::min(std::abs(d.x), std::abs(d.y)) > 8 && std::max(std::abs(d.x), std::abs(d.y)) > PIECE;
+            any = std::min(std::abs(d.x), std::abs(d.y)) > 8 &&
+                  std::max(std::abs(d.x), std::abs(d.y)) > PIECE;
         }
         if (!any) return;
         auto& out = split_scratch;
@@ -223,11 +230,13 @@ struct Canvas::Impl {
             out.push_back(p[i]);
             if (i >= segs) break;
             Vec2 a = p[i], b = p[(i + 1) % n], d = b - a;
-            float lo = std::min(std::abs(d.x), std::abs(d.y)), hi = std::max(std::abs(d.x), std::abs(d.y));
+            float lo = std::min(std::abs(d.x), std::abs(d.y)),
+                  hi = std::max(std::abs(d.x), std::abs(d.y));
             if (lo <= 8 || hi <= PIECE) continue;
             if (!std::isfinite(hi)) continue;
             int pieces = static_cast<int>(std::ceil(std::min(hi, COORD_LIMIT * 4) / PIECE));
-            for (int k = 1; k < pieces; ++k) out.push_back(a + d * (static_cast<float>(k) / static_cast<float>(pieces)));
+            for (int k = 1; k < pieces; ++k)
+                out.push_back(a + d * (static_cast<float>(k) / static_cast<float>(pieces)));
         }
         p.swap(out);
     }
@@ -289,12 +298,14 @@ struct Canvas::Impl {
         // Ear clipping over the original points (the inner ring follows them).
         size_t solid = idx.size();
         ears.resize(n);
-        for (size_t i = 0; i < n; ++i) ears[i] = orient > 0 ? static_cast<int>(i) : static_cast<int>(n - 1 - i);
+        for (size_t i = 0; i < n; ++i)
+            ears[i] = orient > 0 ? static_cast<int>(i) : static_cast<int>(n - 1 - i);
         size_t count = n, i = 0, guard = 2 * n;
         while (count > 2) {
             if (guard-- == 0) {
                 // Self-intersecting or degenerate: close what is left as a fan.
-                for (size_t k = 1; k + 1 < count; ++k) tri(base + ears[0] * 2, base + ears[k] * 2, base + ears[k + 1] * 2);
+                for (size_t k = 1; k + 1 < count; ++k)
+                    tri(base + ears[0] * 2, base + ears[k] * 2, base + ears[k + 1] * 2);
                 break;
             }
             size_t ip = (i + count - 1) % count, in = (i + 1) % count;
@@ -325,7 +336,8 @@ struct Canvas::Impl {
     // A soft band between two outlines paired point for point: full colour on
     // `inner`, transparent on `outer`; `fill` also fills inside `inner` (a
     // strip of triangles).
-    void ring_between(const std::vector<Vec2>& inner, const std::vector<Vec2>& outer, SDL_Color col, bool fill) {
+    void ring_between(const std::vector<Vec2>& inner, const std::vector<Vec2>& outer, SDL_Color col,
+                      bool fill) {
         size_t n = std::min(inner.size(), outer.size());
         if (n < 3) return;
         SDL_Color clear = col;
@@ -351,7 +363,8 @@ struct Canvas::Impl {
     // with radius r. A cap passes the stroke's end vertices (inner, outer) as
     // its first and last rim points so that the two share their edge exactly:
     // separate but equal edges leave hairline gaps in the software rasteriser.
-    void fan(Vec2 c, float r, float a0, float a1, SDL_Color col, int segs, RimEnd first = {}, RimEnd last = {}) {
+    void fan(Vec2 c, float r, float a0, float a1, SDL_Color col, int segs, RimEnd first = {},
+             RimEnd last = {}) {
         SDL_Color clear = col;
         clear.a = 0;
         float ri = std::max(0.f, r + aa_in), ro = r + aa_out;
@@ -381,7 +394,8 @@ struct Canvas::Impl {
     }
 
     // A stroke along pixel points `p`, `w` pixels wide, miter joints.
-    void stroke_path(std::vector<Vec2>& p, SDL_Color col, float w, bool closed, bool round_joints, bool round_caps) {
+    void stroke_path(std::vector<Vec2>& p, SDL_Color col, float w, bool closed, bool round_joints,
+                     bool round_caps) {
         dedupe(p, closed);
         if (software) split_long_diagonals(p, closed);
         size_t n = p.size();
@@ -440,7 +454,8 @@ struct Canvas::Impl {
         if (round_joints) {
             // Discs only where the turn is sharp enough for the miter to show.
             for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
-                Vec2 d0 = (p[i] - p[(i + n - 1) % n]).normalized(), d1 = (p[(i + 1) % n] - p[i]).normalized();
+                Vec2 d0 = (p[i] - p[(i + n - 1) % n]).normalized(),
+                     d1 = (p[(i + 1) % n] - p[i]).normalized();
                 if (d0.x * d1.x + d0.y * d1.y < 0.9f) disc(p[i], w * 0.5f, col);
             }
         }
@@ -449,11 +464,13 @@ struct Canvas::Impl {
             // Strip vertices per point: +outer, +inner, -inner, -outer (along the normal).
             Vec2 d0 = (p[1] - p[0]).normalized();
             float a = std::atan2(d0.y, d0.x);
-            fan(p[0], w * 0.5f, a + PI * 0.5f, a + PI * 1.5f, col, cs, {base + 2, base + 3}, {base + 1, base});
+            fan(p[0], w * 0.5f, a + PI * 0.5f, a + PI * 1.5f, col, cs, {base + 2, base + 3},
+                {base + 1, base});
             Vec2 d1 = (p[n - 1] - p[n - 2]).normalized();
             float b = std::atan2(d1.y, d1.x);
             int e = base + static_cast<int>(n - 1) * 4;
-            fan(p[n - 1], w * 0.5f, b - PI * 0.5f, b + PI * 0.5f, col, cs, {e + 1, e}, {e + 2, e + 3});
+            fan(p[n - 1], w * 0.5f, b - PI * 0.5f, b + PI * 0.5f, col, cs, {e + 1, e},
+                {e + 2, e + 3});
         }
     }
 
@@ -482,7 +499,8 @@ Canvas::Canvas(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()), render
     impl_->renderer = renderer;
     impl_->triangles = &triangles_;
     SDL_RendererInfo info{};
-    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+        (info.flags & SDL_RENDERER_SOFTWARE)) {
         impl_->software = true;
         impl_->aa_in = 0;
         impl_->aa_out = AA;
@@ -508,7 +526,8 @@ void to_pixels(const Transform2D& t, const std::vector<Vec2>& in, std::vector<Ve
 // clamped to half the smaller side; `segs_per_corner` 0 gives a plain rectangle.
 // `keep_corners`: a zero radius still gives segs_per_corner + 1 (equal)
 // points per corner, so that two outlines pair point for point.
-void rounded_path(std::vector<Vec2>& out, Rect r, float radius, int segs_per_corner, bool keep_corners = false) {
+void rounded_path(std::vector<Vec2>& out, Rect r, float radius, int segs_per_corner,
+                  bool keep_corners = false) {
     out.clear();
     if (radius < 0) radius = 0;
     if (segs_per_corner <= 0 || (radius == 0 && !keep_corners)) {
@@ -528,7 +547,8 @@ void rounded_path(std::vector<Vec2>& out, Rect r, float radius, int segs_per_cor
     };
     for (auto& c : corners) {
         for (int k = 0; k <= segs_per_corner; ++k) {
-            float a = c.a0 + (PI * 0.5f) * static_cast<float>(k) / static_cast<float>(segs_per_corner);
+            float a =
+                c.a0 + (PI * 0.5f) * static_cast<float>(k) / static_cast<float>(segs_per_corner);
             out.push_back({c.cx + std::cos(a) * radius, c.cy + std::sin(a) * radius});
         }
     }
@@ -548,8 +568,9 @@ bool axis_aligned(const Transform2D& t) { return t.b == 0 && t.c == 0; }
 // ring exactly.
 }  // namespace
 
-void Canvas::Impl::rounded_interior(const Transform2D& t, Rect r, float rad, int segs, SDL_Color col,
-                                    std::vector<Vec2>& scratch, std::span<const Rect> hidden) {
+void Canvas::Impl::rounded_interior(const Transform2D& t, Rect r, float rad, int segs,
+                                    SDL_Color col, std::vector<Vec2>& scratch,
+                                    std::span<const Rect> hidden) {
     Impl& m = *this;
     // Each block, minus the hidden rectangles (each cut leaves up to four pieces).
     auto block = [&](float x0, float y0, float x1, float y1) {
@@ -589,8 +610,10 @@ void Canvas::Impl::rounded_interior(const Transform2D& t, Rect r, float rad, int
     block(r.x, r.y + rad, r.x + rad, r.bottom() - rad);
     block(r.right() - rad, r.y + rad, r.right(), r.bottom() - rad);
     rounded_path(scratch, r, rad, segs);
-    const Vec2 centres[4] = {{r.right() - rad, r.y + rad}, {r.right() - rad, r.bottom() - rad},
-                             {r.x + rad, r.bottom() - rad}, {r.x + rad, r.y + rad}};
+    const Vec2 centres[4] = {{r.right() - rad, r.y + rad},
+                             {r.right() - rad, r.bottom() - rad},
+                             {r.x + rad, r.bottom() - rad},
+                             {r.x + rad, r.y + rad}};
     const Vec2 signs[4] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
     for (int k = 0; k < 4; ++k) {
         Rect square{std::min(centres[k].x, centres[k].x + signs[k].x * rad),
@@ -608,8 +631,7 @@ void Canvas::Impl::rounded_interior(const Transform2D& t, Rect r, float rad, int
     }
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void Canvas::push_clip(Rect r) {
     flush();
@@ -685,7 +707,8 @@ void Canvas::fill_rect(Rect r, Color c) {
     px.push_back(t.apply({r.right(), r.bottom()}));
     px.push_back(t.apply({r.x, r.bottom()}));
     bool blocks = impl_->software && axis_aligned(t);
-    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out, blocks ? Inside::None : Inside::Strip);
+    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out,
+                     blocks ? Inside::None : Inside::Strip);
     if (blocks) impl_->rounded_interior(t, r, 0, 0, to_sdl(col), impl_->path);
 }
 
@@ -693,7 +716,8 @@ void Canvas::stroke_rect(Rect r, Color c, float width) {
     if (!finite(r) || !finite(width) || width <= 0) return;
     float h = width * 0.5f;
     Rect in{r.x + h, r.y + h, std::max(0.f, r.w - width), std::max(0.f, r.h - width)};
-    Vec2 pts[4] = {{in.x, in.y}, {in.right(), in.y}, {in.right(), in.bottom()}, {in.x, in.bottom()}};
+    Vec2 pts[4] = {
+        {in.x, in.y}, {in.right(), in.y}, {in.right(), in.bottom()}, {in.x, in.bottom()}};
     polyline(pts, c, width, true, false, false);
 }
 
@@ -709,7 +733,8 @@ void Canvas::rounded_rect(Rect r, float radius, Color fill) {
     rounded_path(impl_->path, r, rad, segs);
     to_pixels(t, impl_->path, impl_->px);
     bool blocks = impl_->software && axis_aligned(t);
-    impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out, blocks ? Inside::None : Inside::Strip);
+    impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out,
+                     blocks ? Inside::None : Inside::Strip);
     if (blocks) impl_->rounded_interior(t, r, rad, segs, to_sdl(col), impl_->path);
 }
 
@@ -742,10 +767,12 @@ void Canvas::style_box(Rect r, const StyleBox& box) {
         if (blocks) {
             // Under an opaque background the middle of the shadow would be
             // painted over: the box's solid core is left out.
-            Rect core[2] = {{r.x + rad, r.y, r.w - 2 * rad, r.h}, {r.x, r.y + rad, r.w, r.h - 2 * rad}};
+            Rect core[2] = {{r.x + rad, r.y, r.w - 2 * rad, r.h},
+                            {r.x, r.y + rad, r.w, r.h - 2 * rad}};
             bool opaque_box = s.draw_center && (s.bg * mod_).a >= 1;
-            impl_->rounded_interior(t, inner, rad, rad > 0 ? segs : 0, to_sdl(shadow), impl_->path,
-                                    opaque_box ? std::span<const Rect>(core) : std::span<const Rect>());
+            impl_->rounded_interior(
+                t, inner, rad, rad > 0 ? segs : 0, to_sdl(shadow), impl_->path,
+                opaque_box ? std::span<const Rect>(core) : std::span<const Rect>());
         }
     }
     if (s.draw_center && s.bg.a > 0) rounded_rect(r, rad, s.bg);
@@ -775,7 +802,8 @@ void Canvas::disc(Vec2 center, float radius, Color c) {
     path.resize(static_cast<size_t>(segs));
     for (int k = 0; k < segs; ++k) {
         float a = 2 * PI * static_cast<float>(k) / static_cast<float>(segs);
-        path[static_cast<size_t>(k)] = {center.x + std::cos(a) * radius, center.y + std::sin(a) * radius};
+        path[static_cast<size_t>(k)] = {center.x + std::cos(a) * radius,
+                                        center.y + std::sin(a) * radius};
     }
     to_pixels(t, path, impl_->px);
     impl_->fill_path(impl_->px, to_sdl(col), impl_->aa_in, impl_->aa_out, Inside::Strip);
@@ -786,8 +814,8 @@ void Canvas::circle(Vec2 center, float radius, Color c, float width) {
 }
 
 void Canvas::arc(Vec2 center, float radius, float a0, float a1, Color c, float width) {
-    if (impl_->clipped_out || !finite(center) || !finite(radius) || !finite(width) || !finite(a0) || !finite(a1) ||
-        radius <= 0 || width <= 0 || a0 == a1)
+    if (impl_->clipped_out || !finite(center) || !finite(radius) || !finite(width) || !finite(a0) ||
+        !finite(a1) || radius <= 0 || width <= 0 || a0 == a1)
         return;
     Color col = c * mod_;
     if (col.a <= 0) return;
@@ -796,7 +824,8 @@ void Canvas::arc(Vec2 center, float radius, float a0, float a1, Color c, float w
     float span = a1 - a0;
     bool full = std::abs(span) >= 2 * PI - 1e-4f;
     int full_segs = circle_segments(radius * std::max(t.scale_x(), t.scale_y()));
-    int segs = std::max(2, static_cast<int>(std::ceil(full_segs * std::min(1.f, std::abs(span) / (2 * PI)))));
+    int segs = std::max(
+        2, static_cast<int>(std::ceil(full_segs * std::min(1.f, std::abs(span) / (2 * PI)))));
     auto& path = impl_->path;
     path.clear();
     int count = full ? segs : segs + 1;
@@ -813,8 +842,8 @@ void Canvas::line(Vec2 a, Vec2 b, Color c, float width, bool round_caps) {
     polyline(pts, c, width, false, false, round_caps);
 }
 
-void Canvas::polyline(std::span<const Vec2> pts, Color c, float width, bool closed, bool round_joints,
-                      bool round_caps) {
+void Canvas::polyline(std::span<const Vec2> pts, Color c, float width, bool closed,
+                      bool round_joints, bool round_caps) {
     if (impl_->clipped_out || pts.empty() || !finite(width) || width <= 0) return;
     Color col = c * mod_;
     if (col.a <= 0) return;
@@ -842,10 +871,13 @@ void Canvas::polygon(std::span<const Vec2> pts, Color c) {
     for (size_t i = 0; i < n && convex; ++i) {
         float z = cross(px[(i + 1) % n] - px[i], px[(i + 2) % n] - px[(i + 1) % n]);
         if (std::abs(z) < 1e-6f) continue;
-        if (sign == 0) sign = z;
-        else if ((z > 0) != (sign > 0)) convex = false;
+        if (sign == 0)
+            sign = z;
+        else if ((z > 0) != (sign > 0))
+            convex = false;
     }
-    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out, convex ? Inside::Strip : Inside::Ear);
+    impl_->fill_path(px, to_sdl(col), impl_->aa_in, impl_->aa_out,
+                     convex ? Inside::Strip : Inside::Ear);
 }
 
 void Canvas::triangles(std::span<const Vec2> pts, std::span<const Color> colors) {
@@ -860,16 +892,19 @@ void Canvas::triangles(std::span<const Vec2> pts, std::span<const Color> colors)
     }
 }
 
-void Canvas::textured_triangles(const Texture& tex, std::span<const Vec2> pts, std::span<const Vec2> uvs,
-                                std::span<const Color> colors) {
+void Canvas::textured_triangles(const Texture& tex, std::span<const Vec2> pts,
+                                std::span<const Vec2> uvs, std::span<const Color> colors) {
     SDL_Texture* st = tex.sdl();
     if (impl_->clipped_out || !st || pts.size() < 3 || uvs.size() < pts.size()) return;
     use_texture(*this, impl_->tex, st);
     Transform2D t = pixel_transform(xf_, pixel_scale_);
     for (size_t i = 0; i + 2 < pts.size(); i += 3) {
         for (size_t k = 0; k < 3; ++k) {
-            Color c = colors.empty() ? WHITE : colors.size() == pts.size() ? colors[i + k] : colors[0];
-            impl_->idx.push_back(impl_->add_vertex(t.apply(pts[i + k]), to_sdl(c * mod_), uvs[i + k]));
+            Color c = colors.empty()                ? WHITE
+                      : colors.size() == pts.size() ? colors[i + k]
+                                                    : colors[0];
+            impl_->idx.push_back(
+                impl_->add_vertex(t.apply(pts[i + k]), to_sdl(c * mod_), uvs[i + k]));
         }
     }
 }
@@ -878,10 +913,12 @@ void Canvas::textured_triangles(const Texture& tex, std::span<const Vec2> pts, s
 
 void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool flip_h, bool flip_v) {
     SDL_Texture* st = tex.sdl();
-    if (impl_->clipped_out || !st || !finite(dst) || !finite(src) || dst.w == 0 || dst.h == 0) return;
+    if (impl_->clipped_out || !st || !finite(dst) || !finite(src) || dst.w == 0 || dst.h == 0)
+        return;
     Color col = tint * mod_;
     if (col.a <= 0) return;
-    if (src.w <= 0 || src.h <= 0) src = {0, 0, static_cast<float>(tex.width()), static_cast<float>(tex.height())};
+    if (src.w <= 0 || src.h <= 0)
+        src = {0, 0, static_cast<float>(tex.width()), static_cast<float>(tex.height())};
     Transform2D t = pixel_transform(xf_, pixel_scale_);
     SDL_Color sc = to_sdl(col);
 
@@ -893,12 +930,15 @@ void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool fl
         if (p0.y > p1.y) std::swap(p0.y, p1.y), flip_v = !flip_v;
         Rect view = clip_rect();
         float s = pixel_scale_;
-        if (!(p1.x >= view.x * s && p1.y >= view.y * s && p0.x <= view.right() * s && p0.y <= view.bottom() * s)) return;
+        if (!(p1.x >= view.x * s && p1.y >= view.y * s && p0.x <= view.right() * s &&
+              p0.y <= view.bottom() * s))
+            return;
         // An absurdly large copy is cut down to what a target can hold.
         p0 = {bounded(p0.x), bounded(p0.y)};
         p1 = {bounded(p1.x), bounded(p1.y)};
         flush();
-        SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
+        SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+                    static_cast<int>(src.h)};
         SDL_FRect dr{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y};
         // Software renderer, a whole image scaled: copy a resampled image of
         // the drawn size instead (kept by the texture), unless it is opaque
@@ -914,13 +954,15 @@ void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool fl
                     reapply_clip();
                     st = scaled;
                     sr = {0, 0, w, h};
-                    dr = {std::round(p0.x), std::round(p0.y), static_cast<float>(w), static_cast<float>(h)};
+                    dr = {std::round(p0.x), std::round(p0.y), static_cast<float>(w),
+                          static_cast<float>(h)};
                 }
             }
         }
         SDL_SetTextureColorMod(st, sc.r, sc.g, sc.b);
         SDL_SetTextureAlphaMod(st, sc.a);
-        SDL_SetTextureBlendMode(st, tex.opaque() && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(
+            st, tex.opaque() && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyExF(renderer_, st, &sr, &dr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         triangles_ += 2;
@@ -937,12 +979,13 @@ void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool fl
         float w = dst.w * k, h = dst.h * k;
         Rect view = clip_rect();
         float s = pixel_scale_, reach = (std::abs(w) + std::abs(h)) * 0.5f;
-        if (!(c.x + reach >= view.x * s && c.y + reach >= view.y * s && c.x - reach <= view.right() * s &&
-              c.y - reach <= view.bottom() * s) ||
+        if (!(c.x + reach >= view.x * s && c.y + reach >= view.y * s &&
+              c.x - reach <= view.right() * s && c.y - reach <= view.bottom() * s) ||
             reach > COORD_LIMIT)
             return;
         flush();
-        SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
+        SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+                    static_cast<int>(src.h)};
         bool whole = sr.x == 0 && sr.y == 0 && sr.w == tex.width() && sr.h == tex.height();
         int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
         if (whole && (iw != tex.width() || ih != tex.height()) && iw > 0 && ih > 0) {
@@ -958,7 +1001,8 @@ void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool fl
         SDL_FRect dr{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
         int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
         double degrees = std::atan2(t.b, t.a) * 180.0 / std::numbers::pi;
-        SDL_RenderCopyExF(renderer_, st, &sr, &dr, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, st, &sr, &dr, degrees, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
         triangles_ += 2;
         return;
     }
@@ -978,21 +1022,25 @@ void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool fl
 }
 
 void Canvas::sprite(const Texture& tex, Vec2 center, Vec2 scale, Color tint, bool flip_h) {
-    Vec2 size{static_cast<float>(tex.width()) * scale.x, static_cast<float>(tex.height()) * scale.y};
+    Vec2 size{static_cast<float>(tex.width()) * scale.x,
+              static_cast<float>(tex.height()) * scale.y};
     texture(tex, {center - size * 0.5f, size}, tint, {}, flip_h);
 }
 
 void Canvas::texture_tiled(const Texture& tex, Rect area, Vec2 tile, Color tint) {
     if (impl_->clipped_out || !tex.sdl() || !finite(area) || area.w <= 0 || area.h <= 0) return;
-    if (!finite(tile) || tile.x <= 0 || tile.y <= 0) tile = {static_cast<float>(tex.width()), static_cast<float>(tex.height())};
+    if (!finite(tile) || tile.x <= 0 || tile.y <= 0)
+        tile = {static_cast<float>(tex.width()), static_cast<float>(tex.height())};
     // Only the tiles that can be seen: the clip mapped back into local units
     // (exact for unrotated transforms, a bounding box otherwise).
     Transform2D inv = xf_.inverse();
     Rect view = clip_rect();
-    Vec2 q[4] = {inv.apply(view.pos()), inv.apply({view.right(), view.y}), inv.apply({view.x, view.bottom()}),
-                 inv.apply({view.right(), view.bottom()})};
+    Vec2 q[4] = {inv.apply(view.pos()), inv.apply({view.right(), view.y}),
+                 inv.apply({view.x, view.bottom()}), inv.apply({view.right(), view.bottom()})};
     float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-    for (auto& p : q) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    for (auto& p : q)
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y),
+        y1 = std::max(y1, p.y);
     // Tile indices as reals first: a degenerate transform or absurd sizes give
     // values no int holds. Beyond MAX_TILES copies the tiles are too small to
     // matter one by one, and nothing is drawn rather than hanging the frame.
@@ -1000,16 +1048,21 @@ void Canvas::texture_tiled(const Texture& tex, Rect area, Vec2 tile, Color tint)
     auto index = [](double v) { return std::isfinite(v) ? std::clamp(v, -1.0, 1e7) : -1.0; };
     double fx0 = std::max(0.0, std::floor(index((x0 - area.x) / tile.x)));
     double fy0 = std::max(0.0, std::floor(index((y0 - area.y) / tile.y)));
-    double fx1 = std::min(std::ceil(index(area.w / tile.x)), std::ceil(index((x1 - area.x) / tile.x)) + 1);
-    double fy1 = std::min(std::ceil(index(area.h / tile.y)), std::ceil(index((y1 - area.y) / tile.y)) + 1);
+    double fx1 =
+        std::min(std::ceil(index(area.w / tile.x)), std::ceil(index((x1 - area.x) / tile.x)) + 1);
+    double fy1 =
+        std::min(std::ceil(index(area.h / tile.y)), std::ceil(index((y1 - area.y) / tile.y)) + 1);
     if (fx1 <= fx0 || fy1 <= fy0 || (fx1 - fx0) * (fy1 - fy0) > MAX_TILES) return;
-    int ix0 = static_cast<int>(fx0), iy0 = static_cast<int>(fy0), ix1 = static_cast<int>(fx1), iy1 = static_cast<int>(fy1);
+    int ix0 = static_cast<int>(fx0), iy0 = static_cast<int>(fy0), ix1 = static_cast<int>(fx1),
+        iy1 = static_cast<int>(fy1);
     for (int iy = iy0; iy < iy1; ++iy) {
         for (int ix = ix0; ix < ix1; ++ix) {
-            Rect d{area.x + static_cast<float>(ix) * tile.x, area.y + static_cast<float>(iy) * tile.y, tile.x, tile.y};
+            Rect d{area.x + static_cast<float>(ix) * tile.x,
+                   area.y + static_cast<float>(iy) * tile.y, tile.x, tile.y};
             Rect src{};
             // The last row and column are cut to the area, taking part of the image.
-            float fw = std::min(1.f, (area.right() - d.x) / tile.x), fh = std::min(1.f, (area.bottom() - d.y) / tile.y);
+            float fw = std::min(1.f, (area.right() - d.x) / tile.x),
+                  fh = std::min(1.f, (area.bottom() - d.y) / tile.y);
             if (fw < 1 || fh < 1) {
                 d.w *= fw, d.h *= fh;
                 src = {0, 0, std::max(1.f, tex.width() * fw), std::max(1.f, tex.height() * fh)};
@@ -1025,13 +1078,15 @@ void Canvas::begin_target(const Texture& target, float scale, bool clear) {
     if (!target.sdl()) return;
     flush();
     Impl& m = *impl_;
-    m.targets.push_back({SDL_GetRenderTarget(renderer_), m.clips, pixel_scale_, xf_, mod_, target_size_});
+    m.targets.push_back(
+        {SDL_GetRenderTarget(renderer_), m.clips, pixel_scale_, xf_, mod_, target_size_});
     SDL_SetRenderTarget(renderer_, target.sdl());
     SDL_RenderSetClipRect(renderer_, nullptr);
     m.clips.clear();
     m.clipped_out = false;
     pixel_scale_ = scale;
-    target_size_ = {static_cast<float>(target.width()) / scale, static_cast<float>(target.height()) / scale};
+    target_size_ = {static_cast<float>(target.width()) / scale,
+                    static_cast<float>(target.height()) / scale};
     if (clear) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);

@@ -33,16 +33,22 @@ struct StyleBox {
     Vec2 shadow_offset;
     bool draw_center = true;
 
-    bool empty() const { return bg.a <= 0 && (border_width <= 0 || border.a <= 0) && shadow.a <= 0; }
-    static StyleBox flat(Color bg, float radius = 0, float border_width = 0, Color border = TRANSPARENT);
+    bool empty() const {
+        return bg.a <= 0 && (border_width <= 0 || border.a <= 0) && shadow.a <= 0;
+    }
+    static StyleBox flat(Color bg, float radius = 0, float border_width = 0,
+                         Color border = TRANSPARENT);
     StyleBox& margins(float l, float t, float r, float b) {
-        margin_left = l; margin_top = t; margin_right = r; margin_bottom = b;
+        margin_left = l;
+        margin_top = t;
+        margin_right = r;
+        margin_bottom = b;
         return *this;
     }
 };
 
 class Canvas {
-public:
+  public:
     explicit Canvas(SDL_Renderer* renderer);
     ~Canvas();
 
@@ -95,8 +101,8 @@ public:
 
     // Triangles with per-vertex colours and texture coordinates (0..1) on a
     // texture, in local units; for effects such as trails and ribbons.
-    void textured_triangles(const Texture& tex, std::span<const Vec2> pts, std::span<const Vec2> uvs,
-                            std::span<const Color> colors);
+    void textured_triangles(const Texture& tex, std::span<const Vec2> pts,
+                            std::span<const Vec2> uvs, std::span<const Color> colors);
 
     // --- Off-screen targets ------------------------------------------------------
     // Draws into `target` (made by Texture::create_target) until end_target; the
@@ -112,7 +118,7 @@ public:
     size_t triangle_count() const { return triangles_; }
     void reset_stats() { triangles_ = 0; }
 
-private:
+  private:
     void reapply_clip();
 
     struct Impl;

@@ -68,17 +68,25 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
             if (!take(v) || !read_size(v, o.width, o.height))
                 out.error = "--size needs WIDTHxHEIGHT in pixels, such as 1080x1920";
         } else if (arg == "--data-dir") {
-            if (!take(v)) out.error = "--data-dir needs a folder";
-            else o.data_dir = std::string(v);
+            if (!take(v))
+                out.error = "--data-dir needs a folder";
+            else
+                o.data_dir = std::string(v);
         } else if (arg == "--server") {
-            if (!take(v)) out.error = "--server needs an address";
-            else o.server = std::string(v);
+            if (!take(v))
+                out.error = "--server needs an address";
+            else
+                o.server = std::string(v);
         } else if (arg == "--script") {
-            if (!take(v)) out.error = "--script needs a file";
-            else o.script_path = std::string(v);
+            if (!take(v))
+                out.error = "--script needs a file";
+            else
+                o.script_path = std::string(v);
         } else if (arg == "--screenshot") {
-            if (!take(v)) out.error = "--screenshot needs a file";
-            else o.screenshot = std::string(v);
+            if (!take(v))
+                out.error = "--screenshot needs a file";
+            else
+                o.screenshot = std::string(v);
         } else if (arg == "--run-for") {
             double s = -1;
             bool read = take(v);
@@ -86,8 +94,10 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
                 auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
                 read = ec == std::errc() && p == v.data() + v.size() && std::isfinite(s) && s >= 0;
             }
-            if (!read) out.error = "--run-for needs a number of seconds";
-            else o.run_for = s;
+            if (!read)
+                out.error = "--run-for needs a number of seconds";
+            else
+                o.run_for = s;
         } else {
             out.error = "unknown option " + name;
         }
@@ -117,7 +127,8 @@ CliRun parse_cli_or_exit(int argc, char** argv) {
     if (!p.options.script_path.empty()) {
         ScriptParse s = load_script(p.options.script_path);
         if (!s.ok()) {
-            std::fprintf(stderr, "tarnwick: %s: %s\n", p.options.script_path.c_str(), s.error.c_str());
+            std::fprintf(stderr, "tarnwick: %s: %s\n", p.options.script_path.c_str(),
+                         s.error.c_str());
             std::exit(2);
         }
         run.script = std::move(s.actions);

@@ -26,7 +26,7 @@ struct CliOptions {
     std::string server;
     std::string script_path;
     std::string screenshot;
-    double run_for = -1;        // seconds; below 0: until quit
+    double run_for = -1;  // seconds; below 0: until quit
     bool gallery = false;
     bool help = false;
 };

@@ -61,14 +61,16 @@ Rect Control::global_rect() const {
 
 Vec2 Control::min_size() const {
     Vec2 c = content_min_size();
-    return {std::max(sane(custom_min_size.x), sane(c.x)), std::max(sane(custom_min_size.y), sane(c.y))};
+    return {std::max(sane(custom_min_size.x), sane(c.x)),
+            std::max(sane(custom_min_size.y), sane(c.y))};
 }
 
 void Control::set_full_rect(float left, float top, float right, float bottom) {
     set_anchors(0, 0, 1, 1, left, top, -right, -bottom);
 }
 
-void Control::set_anchors(float l, float t, float r, float b, float ol, float ot, float orr, float ob) {
+void Control::set_anchors(float l, float t, float r, float b, float ol, float ot, float orr,
+                          float ob) {
     use_anchors = true;
     anchor_left = l, anchor_top = t, anchor_right = r, anchor_bottom = b;
     offset_left = ol, offset_top = ot, offset_right = orr, offset_bottom = ob;
@@ -100,7 +102,8 @@ void Control::layout_children() {
             // Free-standing children keep their rectangle but never shrink
             // below what their content needs.
             Vec2 s = c->size();
-            if (s.x < min.x || s.y < min.y) c->set_size({std::max(s.x, min.x), std::max(s.y, min.y)});
+            if (s.x < min.x || s.y < min.y)
+                c->set_size({std::max(s.x, min.x), std::max(s.y, min.y)});
         }
     }
 }

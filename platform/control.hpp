@@ -37,7 +37,7 @@ enum class SizeFlag { Fill, Begin, Center, End };
 enum class FocusMode { None, Click };
 
 class Control : public Node {
-public:
+  public:
     Control();
     ~Control() override;
 
@@ -112,11 +112,11 @@ public:
     // --- Helpers ------------------------------------------------------------
     Control* parent_control() const;
 
-protected:
+  protected:
     void child_added(Node* n) override;
     void child_removed(Node* n) override;
 
-private:
+  private:
     friend class App;
     Vec2 size_;
     bool layout_dirty_ = true;
@@ -129,11 +129,11 @@ private:
 // live in order 0; overlays at 90, 100, 128). Layers let input pass through
 // where no control of theirs takes it.
 class Layer : public Control {
-public:
+  public:
     explicit Layer(int order = 0);
     int order() const { return order_; }
 
-private:
+  private:
     int order_;
 };
 

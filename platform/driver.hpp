@@ -15,7 +15,7 @@
 namespace tw {
 
 class Driver {
-public:
+  public:
     static constexpr double FRAME = 1.0 / 60;
 
     explicit Driver(App& app) : app_(app) {}
@@ -31,7 +31,9 @@ public:
     // The first node with this name, searching the layers from the top.
     Node* find(std::string_view name) const;
     template <class T>
-    T* find_as(std::string_view name) const { return dynamic_cast<T*>(find(name)); }
+    T* find_as(std::string_view name) const {
+        return dynamic_cast<T*>(find(name));
+    }
     // Whether the named node exists and is shown (it and all its ancestors).
     bool is_shown(std::string_view name) const;
     // The window rectangle of a named control (empty when there is none).
@@ -57,7 +59,7 @@ public:
     // `error`) when a line cannot be read.
     bool run_text(std::string_view script, std::string* error = nullptr);
 
-private:
+  private:
     App& app_;
 };
 

@@ -20,14 +20,29 @@ struct Vec2 {
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
     constexpr Vec2 operator*(Vec2 o) const { return {x * o.x, y * o.y}; }
     constexpr Vec2 operator/(Vec2 o) const { return {x / o.x, y / o.y}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
 
     float length() const { return std::sqrt(x * x + y * y); }
     float distance_to(Vec2 o) const { return (*this - o).length(); }
-    Vec2 normalized() const { float l = length(); return l > 0 ? *this / l : Vec2{}; }
+    Vec2 normalized() const {
+        float l = length();
+        return l > 0 ? *this / l : Vec2{};
+    }
     static Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
 };
 
@@ -44,7 +59,9 @@ struct Rect {
     constexpr float right() const { return x + w; }
     constexpr float bottom() const { return y + h; }
     // Half-open: the left and top edges are inside, the right and bottom are not.
-    constexpr bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+    constexpr bool contains(Vec2 p) const {
+        return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h;
+    }
     Rect intersect(const Rect& o) const {
         float l = std::max(x, o.x), t = std::max(y, o.y);
         float r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
@@ -69,7 +86,7 @@ struct Transform2D {
 
     // (this * o)(p) = this(o(p)): o is applied first.
     Transform2D operator*(const Transform2D& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }

@@ -11,29 +11,37 @@
 namespace tw {
 
 enum class InputType {
-    TouchDown, TouchUp, TouchMove,
-    MouseDown, MouseUp, MouseMove, Wheel,
-    KeyDown, KeyUp, TextInput,
+    TouchDown,
+    TouchUp,
+    TouchMove,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    Wheel,
+    KeyDown,
+    KeyUp,
+    TextInput,
 };
 
 struct InputEvent {
     InputType type = InputType::MouseMove;
-    int index = 0;        // touch: finger index (0 = first finger down)
-    int button = 1;       // mouse: 1 left, 2 middle, 3 right; motion: held-button mask (1 = left)
-    Vec2 pos;             // window position, logical units
-    Vec2 local;           // position in the receiving control's own coordinates (set on delivery)
-    Vec2 relative;        // motion since the previous event of this source
-    float wheel = 0;      // Wheel: steps, positive = up / away from the user
-    std::string key;      // KeyDown/KeyUp: SDL key name ("Return", "Backspace", "Left", "V", …)
+    int index = 0;    // touch: finger index (0 = first finger down)
+    int button = 1;   // mouse: 1 left, 2 middle, 3 right; motion: held-button mask (1 = left)
+    Vec2 pos;         // window position, logical units
+    Vec2 local;       // position in the receiving control's own coordinates (set on delivery)
+    Vec2 relative;    // motion since the previous event of this source
+    float wheel = 0;  // Wheel: steps, positive = up / away from the user
+    std::string key;  // KeyDown/KeyUp: SDL key name ("Return", "Backspace", "Left", "V", …)
     bool ctrl = false, shift = false;
-    std::string text;     // TextInput: UTF-8 text
+    std::string text;  // TextInput: UTF-8 text
     // TouchUp/MouseUp sent to a control whose press an ancestor took over
     // (gui_intercept): the gesture ended without a release on it, so a button
     // must not fire.
     bool cancelled = false;
 
     bool is_touch() const {
-        return type == InputType::TouchDown || type == InputType::TouchUp || type == InputType::TouchMove;
+        return type == InputType::TouchDown || type == InputType::TouchUp ||
+               type == InputType::TouchMove;
     }
     bool is_mouse() const {
         return type == InputType::MouseDown || type == InputType::MouseUp ||

@@ -217,7 +217,8 @@ void Loop::advance(double seconds, double frame) {
 }
 
 void Loop::after(double seconds, const Lifetime& owner, std::function<void()> fn) {
-    impl_->one_shots.push_back({now_ + std::max(0.0, seconds), impl_->next_seq++, owner.weak(), std::move(fn)});
+    impl_->one_shots.push_back(
+        {now_ + std::max(0.0, seconds), impl_->next_seq++, owner.weak(), std::move(fn)});
 }
 
 void Loop::on_frame(const Lifetime& owner, std::function<void(double)> fn) {

@@ -17,7 +17,7 @@ namespace tw {
 class Timer;
 
 class Loop {
-public:
+  public:
     // The loop of this process; created on first use with a real clock.
     static Loop& get();
 
@@ -71,7 +71,7 @@ public:
     // long-lived services and end with their Connection).
     void reset();
 
-private:
+  private:
     friend class Timer;
     double run_step(double dt, double exact_now);
     void register_timer(Timer* t);
@@ -82,7 +82,7 @@ private:
     double now_ = 0;
     bool manual_ = false;
 
-public:
+  public:
     Loop();
     ~Loop();
 };
@@ -94,8 +94,9 @@ public:
 // more than 100 intervals behind (a suspended machine) skips the backlog and
 // continues one interval from now. An interval of 0 or less fires once a step.
 class Timer {
-public:
-    explicit Timer(double interval = 1.0, bool repeat = true) : interval_(interval), repeat_(repeat) {}
+  public:
+    explicit Timer(double interval = 1.0, bool repeat = true)
+        : interval_(interval), repeat_(repeat) {}
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -105,14 +106,17 @@ public:
     void set_repeat(bool r) { repeat_ = r; }
     // (Re)starts: the next expiry is one interval from now.
     void start();
-    void start(double interval) { interval_ = interval; start(); }
+    void start(double interval) {
+        interval_ = interval;
+        start();
+    }
     void stop();
     bool running() const { return running_; }
     double time_left() const;
 
     Signal<> timeout;
 
-private:
+  private:
     friend class Loop;
     double interval_;
     bool repeat_;

@@ -78,7 +78,8 @@ std::unique_ptr<Node> Node::take_child(Node* child) {
     if (it == children_.end()) return nullptr;
     if (child->inside_) child->propagate_exit();
     // The exit notifications may have changed the list: look again.
-    it = std::find_if(children_.begin(), children_.end(), [&](const auto& p) { return p.get() == child; });
+    it = std::find_if(children_.begin(), children_.end(),
+                      [&](const auto& p) { return p.get() == child; });
     if (it == children_.end()) return nullptr;
     std::unique_ptr<Node> out = std::move(*it);
     children_.erase(it);
@@ -145,7 +146,8 @@ void Node::clear_children() {
 }
 
 void Node::move_child(Node* child, size_t index) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& p) { return p.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const auto& p) { return p.get() == child; });
     if (it == children_.end()) return;
     auto owned = std::move(*it);
     children_.erase(it);
@@ -168,7 +170,8 @@ void Node::draw_order(std::vector<Node*>& out) const {
         out.push_back(c.get());
     }
     if (!sorted)
-        std::stable_sort(out.begin(), out.end(), [](Node* a, Node* b) { return a->z_index < b->z_index; });
+        std::stable_sort(out.begin(), out.end(),
+                         [](Node* a, Node* b) { return a->z_index < b->z_index; });
 }
 
 Node* Node::find(std::string_view n) const {

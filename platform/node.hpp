@@ -28,7 +28,7 @@ class App;
 class Control;
 
 class Node {
-public:
+  public:
     Node();
     virtual ~Node();
     Node(const Node&) = delete;
@@ -67,7 +67,9 @@ public:
 
     Node* find(std::string_view name) const;  // depth-first search of descendants by name
     template <class T>
-    T* find_as(std::string_view n) const { return dynamic_cast<T*>(find(n)); }
+    T* find_as(std::string_view n) const {
+        return dynamic_cast<T*>(find(n));
+    }
     bool is_ancestor_of(const Node* other) const;
 
     // Whether the node hangs under the running App's root.
@@ -86,10 +88,10 @@ public:
     std::string name;
     Vec2 position;
     Vec2 scale{1, 1};
-    float rotation = 0;  // radians
-    float skew = 0;      // radians, horizontal shear
-    Vec2 pivot;          // local point that scale/rotation/skew are about
-    float opacity = 1;   // multiplies down the tree
+    float rotation = 0;           // radians
+    float skew = 0;               // radians, horizontal shear
+    Vec2 pivot;                   // local point that scale/rotation/skew are about
+    float opacity = 1;            // multiplies down the tree
     Color modulate = WHITE;       // multiplies down the tree
     Color self_modulate = WHITE;  // this node's own drawing only
     int z_index = 0;              // drawing order among siblings (stable for equal values)
@@ -132,11 +134,11 @@ public:
     // as an off-screen cache does; the App then does not draw them again.
     virtual bool draws_own_children() const { return false; }
 
-protected:
+  protected:
     virtual void child_added(Node*) {}
     virtual void child_removed(Node*) {}
 
-private:
+  private:
     friend class App;
     void propagate_enter();
     void propagate_exit();

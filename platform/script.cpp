@@ -68,7 +68,8 @@ std::string read_line(std::string_view line, ScriptAction& a) {
         a.duration = v[4];
     } else if (op == "pinch") {
         a.op = ScriptOp::Pinch;
-        if (!numbers(3, 3, v) || v[2] <= 0) return "expected: pinch CX CY FACTOR (a factor above 0)";
+        if (!numbers(3, 3, v) || v[2] <= 0)
+            return "expected: pinch CX CY FACTOR (a factor above 0)";
         a.a = {static_cast<float>(v[0]), static_cast<float>(v[1])};
         a.factor = static_cast<float>(v[2]);
     } else if (op == "wheel") {
@@ -112,7 +113,8 @@ ScriptParse parse_script(std::string_view text) {
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         std::string_view line = raw;
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
         if (line.empty() || line.front() == '#') {
             if (end == text.size()) break;
@@ -123,7 +125,8 @@ ScriptParse parse_script(std::string_view text) {
         std::string why = read_line(line, a);
         if (!why.empty()) {
             out.actions.clear();
-            out.error = "line " + std::to_string(number) + ": cannot read \"" + std::string(line) + "\": " + why;
+            out.error = "line " + std::to_string(number) + ": cannot read \"" + std::string(line) +
+                        "\": " + why;
             return out;
         }
         out.actions.push_back(std::move(a));
@@ -163,9 +166,12 @@ InputEvent key_event(InputType t, std::string_view name) {
     e.type = t;
     // Modifier prefixes: "Ctrl+V", "Shift+Tab".
     for (;;) {
-        if (name.starts_with("Ctrl+") && name.size() > 5) e.ctrl = true, name.remove_prefix(5);
-        else if (name.starts_with("Shift+") && name.size() > 6) e.shift = true, name.remove_prefix(6);
-        else break;
+        if (name.starts_with("Ctrl+") && name.size() > 5)
+            e.ctrl = true, name.remove_prefix(5);
+        else if (name.starts_with("Shift+") && name.size() > 6)
+            e.shift = true, name.remove_prefix(6);
+        else
+            break;
     }
     e.key = std::string(name);
     return e;
@@ -178,82 +184,84 @@ bool ActionPlayer::update(double now) {
     // step, before the frame's layout).
     app_.layout_pass();
     switch (a_.op) {
-    case ScriptOp::Tap:
-        // Down now, up at the next update (a frame later).
-        if (stage_ == 0) {
-            app_.inject(pointer(InputType::TouchDown, a_.a));
-            stage_ = 1;
-            return false;
+        case ScriptOp::Tap:
+            // Down now, up at the next update (a frame later).
+            if (stage_ == 0) {
+                app_.inject(pointer(InputType::TouchDown, a_.a));
+                stage_ = 1;
+                return false;
+            }
+            app_.inject(pointer(InputType::TouchUp, a_.a));
+            return true;
+        case ScriptOp::Drag: {
+            if (stage_ == 0) {
+                app_.inject(pointer(InputType::TouchDown, a_.a));
+                stage_ = 1;
+                return false;
+            }
+            double f = a_.duration > 0 ? std::min(1.0, t / a_.duration) : 1.0;
+            InputEvent move =
+                pointer(InputType::TouchMove, Vec2::lerp(a_.a, a_.b, static_cast<float>(f)));
+            app_.inject(move);
+            if (f < 1) return false;
+            app_.inject(pointer(InputType::TouchUp, a_.b));
+            return true;
         }
-        app_.inject(pointer(InputType::TouchUp, a_.a));
-        return true;
-    case ScriptOp::Drag: {
-        if (stage_ == 0) {
-            app_.inject(pointer(InputType::TouchDown, a_.a));
-            stage_ = 1;
-            return false;
+        case ScriptOp::Pinch: {
+            // Two fingers on a horizontal line through the centre, moving apart
+            // (factor above 1) or together.
+            float d0 = PINCH_START_DISTANCE * 0.5f;
+            double f = std::min(1.0, t / PINCH_SECONDS);
+            float d = d0 * (1 + (a_.factor - 1) * static_cast<float>(f));
+            Vec2 c = a_.a;
+            if (stage_ == 0) {
+                app_.inject(pointer(InputType::TouchDown, {c.x - d0, c.y}, 0));
+                app_.inject(pointer(InputType::TouchDown, {c.x + d0, c.y}, 1));
+                stage_ = 1;
+                return false;
+            }
+            app_.inject(pointer(InputType::TouchMove, {c.x - d, c.y}, 0));
+            app_.inject(pointer(InputType::TouchMove, {c.x + d, c.y}, 1));
+            if (f < 1) return false;
+            app_.inject(pointer(InputType::TouchUp, {c.x - d, c.y}, 0));
+            app_.inject(pointer(InputType::TouchUp, {c.x + d, c.y}, 1));
+            return true;
         }
-        double f = a_.duration > 0 ? std::min(1.0, t / a_.duration) : 1.0;
-        InputEvent move = pointer(InputType::TouchMove, Vec2::lerp(a_.a, a_.b, static_cast<float>(f)));
-        app_.inject(move);
-        if (f < 1) return false;
-        app_.inject(pointer(InputType::TouchUp, a_.b));
-        return true;
-    }
-    case ScriptOp::Pinch: {
-        // Two fingers on a horizontal line through the centre, moving apart
-        // (factor above 1) or together.
-        float d0 = PINCH_START_DISTANCE * 0.5f;
-        double f = std::min(1.0, t / PINCH_SECONDS);
-        float d = d0 * (1 + (a_.factor - 1) * static_cast<float>(f));
-        Vec2 c = a_.a;
-        if (stage_ == 0) {
-            app_.inject(pointer(InputType::TouchDown, {c.x - d0, c.y}, 0));
-            app_.inject(pointer(InputType::TouchDown, {c.x + d0, c.y}, 1));
-            stage_ = 1;
-            return false;
+        case ScriptOp::Wheel: {
+            app_.inject(pointer(InputType::MouseMove, a_.a));
+            InputEvent w = pointer(InputType::Wheel, a_.a);
+            w.wheel = a_.up ? 1.f : -1.f;
+            app_.inject(w);
+            return true;
         }
-        app_.inject(pointer(InputType::TouchMove, {c.x - d, c.y}, 0));
-        app_.inject(pointer(InputType::TouchMove, {c.x + d, c.y}, 1));
-        if (f < 1) return false;
-        app_.inject(pointer(InputType::TouchUp, {c.x - d, c.y}, 0));
-        app_.inject(pointer(InputType::TouchUp, {c.x + d, c.y}, 1));
-        return true;
-    }
-    case ScriptOp::Wheel: {
-        app_.inject(pointer(InputType::MouseMove, a_.a));
-        InputEvent w = pointer(InputType::Wheel, a_.a);
-        w.wheel = a_.up ? 1.f : -1.f;
-        app_.inject(w);
-        return true;
-    }
-    case ScriptOp::Back:
-        app_.inject(key_event(InputType::KeyDown, "AC Back"));
-        app_.inject(key_event(InputType::KeyUp, "AC Back"));
-        return true;
-    case ScriptOp::Type: {
-        InputEvent e;
-        e.type = InputType::TextInput;
-        e.text = a_.text;
-        app_.inject(e);
-        return true;
-    }
-    case ScriptOp::Key:
-        app_.inject(key_event(InputType::KeyDown, a_.text));
-        app_.inject(key_event(InputType::KeyUp, a_.text));
-        return true;
-    case ScriptOp::Screenshot:
-        app_.layout_pass();
-        app_.save_screenshot(a_.text);
-        return true;
-    case ScriptOp::Quit:
-        app_.quit(0);
-        return true;
+        case ScriptOp::Back:
+            app_.inject(key_event(InputType::KeyDown, "AC Back"));
+            app_.inject(key_event(InputType::KeyUp, "AC Back"));
+            return true;
+        case ScriptOp::Type: {
+            InputEvent e;
+            e.type = InputType::TextInput;
+            e.text = a_.text;
+            app_.inject(e);
+            return true;
+        }
+        case ScriptOp::Key:
+            app_.inject(key_event(InputType::KeyDown, a_.text));
+            app_.inject(key_event(InputType::KeyUp, a_.text));
+            return true;
+        case ScriptOp::Screenshot:
+            app_.layout_pass();
+            app_.save_screenshot(a_.text);
+            return true;
+        case ScriptOp::Quit:
+            app_.quit(0);
+            return true;
     }
     return true;
 }
 
-ScriptRunner::ScriptRunner(App& app, std::vector<ScriptAction> actions) : app_(app), actions_(std::move(actions)) {
+ScriptRunner::ScriptRunner(App& app, std::vector<ScriptAction> actions)
+    : app_(app), actions_(std::move(actions)) {
     std::stable_sort(actions_.begin(), actions_.end(),
                      [](const ScriptAction& x, const ScriptAction& y) { return x.at < y.at; });
 }
@@ -269,7 +277,8 @@ void ScriptRunner::start() {
 void ScriptRunner::tick() {
     double now = Loop::get().now();
     while (next_ < actions_.size() && actions_[next_].at <= now - t0_) {
-        active_.push_back(std::make_unique<ActionPlayer>(app_, actions_[next_], t0_ + actions_[next_].at));
+        active_.push_back(
+            std::make_unique<ActionPlayer>(app_, actions_[next_], t0_ + actions_[next_].at));
         ++next_;
     }
     // Players may quit the App or take screenshots; they run in order.

@@ -31,14 +31,14 @@ class App;
 enum class ScriptOp { Tap, Drag, Pinch, Wheel, Back, Type, Key, Screenshot, Quit };
 
 struct ScriptAction {
-    double at = 0;         // seconds from the start of the run
+    double at = 0;  // seconds from the start of the run
     ScriptOp op = ScriptOp::Tap;
-    Vec2 a, b;             // tap, wheel: a; drag: from a to b; pinch: centre a
-    double duration = 0;   // drag
-    float factor = 1;      // pinch: final finger distance / first distance
-    bool up = true;        // wheel
-    std::string text;      // type: the text; key: the key name; screenshot: the path
-    int line = 0;          // line in the script text (1-based)
+    Vec2 a, b;            // tap, wheel: a; drag: from a to b; pinch: centre a
+    double duration = 0;  // drag
+    float factor = 1;     // pinch: final finger distance / first distance
+    bool up = true;       // wheel
+    std::string text;     // type: the text; key: the key name; screenshot: the path
+    int line = 0;         // line in the script text (1-based)
 };
 
 struct ScriptParse {
@@ -60,12 +60,12 @@ inline constexpr float PINCH_START_DISTANCE = 300;
 // One action being played: instant actions finish at their first update;
 // gestures inject their touches over several frames.
 class ActionPlayer {
-public:
+  public:
     ActionPlayer(App& app, ScriptAction action, double start_time);
     // Injects what is due at time `now`; true once the action is over.
     bool update(double now);
 
-private:
+  private:
     App& app_;
     ScriptAction a_;
     double t0_;
@@ -75,13 +75,13 @@ private:
 // Plays a script against a running App on the real clock (or any clock): each
 // action starts at its time after start(); quit ends the App.
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(App& app, std::vector<ScriptAction> actions);
     void start();
     bool finished() const { return next_ >= actions_.size() && active_.empty(); }
     Signal<> done;  // emitted once, after the last action is over
 
-private:
+  private:
     void tick();
 
     App& app_;

@@ -36,10 +36,12 @@ bool readable_png(const std::string& path) {
     unsigned char h[24] = {};
     if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!std::equal(SIGNATURE, SIGNATURE + 8, h) || std::string_view(reinterpret_cast<char*>(h + 12), 4) != "IHDR")
+    if (!std::equal(SIGNATURE, SIGNATURE + 8, h) ||
+        std::string_view(reinterpret_cast<char*>(h + 12), 4) != "IHDR")
         return false;
     auto be32 = [&](int at) {
-        return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) | h[at + 3];
+        return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) |
+               h[at + 3];
     };
     uint32_t w = be32(16), hh = be32(20);
     return w > 0 && hh > 0 && w <= MAX_SIDE && hh <= MAX_SIDE;
@@ -99,8 +101,9 @@ SDL_Texture* Texture::scaled_copy(int w, int h) const {
     SDL_SetRenderTarget(r, old_target);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (scaled_.size() >= KEEP) {
-        auto oldest = std::min_element(scaled_.begin(), scaled_.end(),
-                                       [](const Scaled& a, const Scaled& b) { return a.used < b.used; });
+        auto oldest =
+            std::min_element(scaled_.begin(), scaled_.end(),
+                             [](const Scaled& a, const Scaled& b) { return a.used < b.used; });
         SDL_DestroyTexture(oldest->tex);
         scaled_.erase(oldest);
     }
@@ -112,12 +115,15 @@ namespace {
 // Whether every pixel of the surface has full alpha (or it has no alpha at all).
 bool surface_opaque(SDL_Surface* s) {
     if (!s->format->Amask) return !SDL_HasColorKey(s);
-    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return false;
     bool opaque = true;
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h && opaque; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        const Uint32* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x)
             if ((row[x] >> 24) != 0xff) {
                 opaque = false;
@@ -132,7 +138,8 @@ bool surface_opaque(SDL_Surface* s) {
 
 std::shared_ptr<Texture> Texture::from_surface(SDL_Surface* surface) {
     SDL_Renderer* r = current_renderer();
-    if (!r || !surface || surface->w <= 0 || surface->h <= 0 || surface->w > MAX_SIDE || surface->h > MAX_SIDE)
+    if (!r || !surface || surface->w <= 0 || surface->h <= 0 || surface->w > MAX_SIDE ||
+        surface->h > MAX_SIDE)
         return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, surface);
     if (!t) return nullptr;

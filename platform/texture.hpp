@@ -14,7 +14,7 @@ struct SDL_Surface;
 namespace tw {
 
 class Texture {
-public:
+  public:
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -51,13 +51,14 @@ public:
     static void clear_cache();
 
     // Takes ownership of `t`, made on the current App's renderer.
-    explicit Texture(SDL_Texture* t, int w, int h) : tex_(t), w_(w), h_(h), generation_(current_generation()) {}
+    explicit Texture(SDL_Texture* t, int w, int h)
+        : tex_(t), w_(w), h_(h), generation_(current_generation()) {}
 
     // Counts renderers: textures of an earlier one are no longer drawn or freed.
     static unsigned current_generation();
     static void renderer_changed();  // the App calls it when it drops its renderer
 
-private:
+  private:
     SDL_Texture* tex_ = nullptr;
     int w_ = 0, h_ = 0;
     unsigned generation_ = 0;

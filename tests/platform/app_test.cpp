@@ -1,15 +1,15 @@
 // The App: logical canvas and scaling, resizing and safe area, layers and
 // inherited opacity in the drawn picture, screenshots, and a real-time run.
-#include <gtest/gtest.h>
+#include "platform/app.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "platform/app.hpp"
 #include "platform/canvas.hpp"
 #include "platform/cli.hpp"
 #include "platform/loop.hpp"
@@ -38,11 +38,12 @@ SDL_Color pixel(App& app, int x, int y) {
     Uint32 p = 0;
     SDL_Rect r{x, y, 1, 1};
     SDL_RenderReadPixels(app.renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
-    return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), static_cast<Uint8>(p >> 24)};
+    return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p),
+            static_cast<Uint8>(p >> 24)};
 }
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Loop::get().reset(); }
     void TearDown() override { Loop::get().reset(); }
 };
@@ -52,8 +53,8 @@ TEST_F(AppTest, LogicalCanvasIs1080WideAndFollowsTheAspect) {
         int w, h;
         float logical_h, scale;
     };
-    for (Case c : {Case{1080, 1920, 1920, 1}, Case{540, 960, 1920, 0.5f}, Case{720, 1600, 2400, 720 / 1080.f},
-                   Case{1080, 1080, 1080, 1}}) {
+    for (Case c : {Case{1080, 1920, 1920, 1}, Case{540, 960, 1920, 0.5f},
+                   Case{720, 1600, 2400, 720 / 1080.f}, Case{1080, 1080, 1080, 1}}) {
         App app;
         ASSERT_TRUE(app.init(headless(c.w, c.h)));
         EXPECT_FLOAT_EQ(app.logical_size().x, 1080);
@@ -152,7 +153,9 @@ TEST_F(AppTest, ScreenshotWritesThePictureAsPng) {
     EXPECT_EQ(s->w, 216);
     EXPECT_EQ(s->h, 384);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    auto at = [&](int x, int y) { return static_cast<Uint32*>(rgba->pixels)[y * rgba->pitch / 4 + x] & 0xffffff; };
+    auto at = [&](int x, int y) {
+        return static_cast<Uint32*>(rgba->pixels)[y * rgba->pitch / 4 + x] & 0xffffff;
+    };
     EXPECT_EQ(at(10, 10), 0xffffffu);
     EXPECT_EQ(at(200, 300), 0x8db25au);
     SDL_FreeSurface(rgba);

@@ -2,9 +2,10 @@
 // pixel here): anti-aliased edges, clipping, concave polygons, strokes and
 // caps, style boxes, textures under rotation, tint and mirroring, tiling,
 // and off-screen targets.
-#include <gtest/gtest.h>
+#include "platform/canvas.hpp"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
@@ -13,7 +14,6 @@
 #include "platform/app.hpp"
 #include "platform/cached_layer.hpp"
 #include "platform/camera_view.hpp"
-#include "platform/canvas.hpp"
 #include "platform/loop.hpp"
 #include "platform/texture.hpp"
 
@@ -28,7 +28,7 @@ struct Painter : Control {
 };
 
 class CanvasTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         AppOptions o;
@@ -52,7 +52,8 @@ protected:
         Uint32 p = 0;
         SDL_Rect r{x, y, 1, 1};
         SDL_RenderReadPixels(app.renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
-        return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
+        return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p),
+                255};
     }
     int red(int x, int y) { return at(x, y).r; }
 
@@ -150,7 +151,7 @@ TEST_F(CanvasTest, LinesHaveTheirWidthAndRoundCapsReachPastTheEnds) {
     EXPECT_EQ(red(200, 100), 255);
     EXPECT_EQ(red(200, 92), 255);
     EXPECT_EQ(red(200, 112), 0);
-    EXPECT_EQ(red(95, 100), 0);   // butt end
+    EXPECT_EQ(red(95, 100), 0);    // butt end
     EXPECT_EQ(red(95, 300), 255);  // round cap
     EXPECT_EQ(red(306, 300), 255);
     EXPECT_EQ(red(315, 300), 0);
@@ -160,7 +161,8 @@ TEST_F(CanvasTest, PolylineJointsAndArcs) {
     Vec2 zig[] = {{100, 100}, {200, 200}, {300, 100}};
     draw([&](Canvas& c) {
         c.polyline(zig, {1, 0, 0, 1}, 16, false, true);
-        c.arc({600, 300}, 100, 0, std::numbers::pi_v<float>, {1, 0, 0, 1}, 10);  // lower half (y down)
+        c.arc({600, 300}, 100, 0, std::numbers::pi_v<float>, {1, 0, 0, 1},
+              10);  // lower half (y down)
     });
     EXPECT_EQ(red(200, 200), 255);
     EXPECT_EQ(red(200, 206), 255);  // the joint is covered around its point
@@ -222,7 +224,9 @@ TEST_F(CanvasTest, TextureTintOpacityAndMirroring) {
 
 TEST_F(CanvasTest, TiledTextureRepeatsAndStopsAtTheArea) {
     auto tex = two_tone();
-    draw([&](Canvas& c) { c.texture_tiled(*tex, {100, 100, 50, 20}); });  // 2.5 tiles across, 2 down
+    draw([&](Canvas& c) {
+        c.texture_tiled(*tex, {100, 100, 50, 20});
+    });  // 2.5 tiles across, 2 down
     EXPECT_EQ(red(105, 105), 255);
     EXPECT_EQ(at(115, 105).b, 255);
     EXPECT_EQ(red(125, 115), 255);
@@ -296,7 +300,8 @@ namespace {
 // Odd numbers (from a theme file, a broken layout, a division by zero) draw
 // nothing or something, but never crash, hang or spill outside the clip.
 TEST_F(CanvasTest, OddNumbersNeitherCrashNorHang) {
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
     auto tex = two_tone();
     draw([&](Canvas& c) {
         c.push_clip({0, 0, 500, 500});

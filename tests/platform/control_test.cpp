@@ -13,7 +13,7 @@ namespace tw {
 namespace {
 
 class ControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         AppOptions o;
@@ -46,8 +46,11 @@ struct Recorder : Control {
         set_rect(r);
     }
     bool gui_input(const InputEvent& e) override {
-        std::string kind = e.is_press() ? "down" : e.is_release() ? (e.cancelled ? "cancel" : "up")
-                           : e.is_motion() ? "move" : e.type == InputType::Wheel ? "wheel" : "key";
+        std::string kind = e.is_press()                 ? "down"
+                           : e.is_release()             ? (e.cancelled ? "cancel" : "up")
+                           : e.is_motion()              ? "move"
+                           : e.type == InputType::Wheel ? "wheel"
+                                                        : "key";
         log->push_back(name + ":" + kind);
         return accept;
     }
@@ -171,7 +174,8 @@ TEST_F(ControlTest, PassOffersTheEventToTheParentStopDoesNot) {
     app.inject(ev(InputType::TouchMove, {400, 400}));
     app.inject(ev(InputType::TouchUp, {450, 450}));
     // The parent took the press, so it holds the touch: move and release go to it.
-    EXPECT_EQ(log, (std::vector<std::string>{"child:down", "parent:down", "parent:move", "parent:up"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"child:down", "parent:down", "parent:move", "parent:up"}));
 
     log.clear();
     child->mouse_filter = MouseFilter::Stop;
@@ -190,7 +194,8 @@ TEST_F(ControlTest, EachTouchIsCapturedByWhatTookItsPress) {
     app.inject(ev(InputType::TouchMove, {900, 100}, 0));  // finger 0 crossed over
     app.inject(ev(InputType::TouchUp, {100, 100}, 1));
     app.inject(ev(InputType::TouchUp, {900, 100}, 0));
-    EXPECT_EQ(log, (std::vector<std::string>{"left:down", "right:down", "left:move", "right:up", "left:up"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"left:down", "right:down", "left:move", "right:up",
+                                             "left:up"}));
 }
 
 TEST_F(ControlTest, MouseCaptureHoverAndWheelClimbing) {
@@ -226,7 +231,8 @@ TEST_F(ControlTest, MouseCaptureHoverAndWheelClimbing) {
     EXPECT_TRUE(scroll->hovered());
     InputEvent up = ev(InputType::MouseUp, {700, 700});
     app.inject(up);
-    EXPECT_EQ(log, (std::vector<std::string>{"button:move", "button:down", "button:move", "button:up"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"button:move", "button:down", "button:move", "button:up"}));
     (void)b2;
 }
 
@@ -240,7 +246,8 @@ TEST_F(ControlTest, AncestorTakesOverADragWithACancelledRelease) {
     app.inject(ev(InputType::TouchMove, {50, 80}));
     app.inject(ev(InputType::TouchMove, {50, 120}));
     app.inject(ev(InputType::TouchUp, {50, 120}));
-    EXPECT_EQ(log, (std::vector<std::string>{"button:down", "button:cancel", "scroll:move", "scroll:up"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"button:down", "button:cancel", "scroll:move",
+                                             "scroll:up"}));
 }
 
 TEST_F(ControlTest, DisabledControlsBlockButReceiveNothing) {

@@ -1,9 +1,8 @@
 // SDL events turned into input events: logical coordinates, finger indices,
 // and the rule that one physical drag is never delivered twice (mouse events
 // SDL makes up from touches, and touches made up from the mouse, are dropped).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
@@ -23,7 +22,7 @@ struct Sink : Control {
 };
 
 class InputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         AppOptions o;
@@ -94,8 +93,9 @@ TEST_F(InputTest, SynthesisedMouseAndTouchEventsAreDropped) {
 
     std::vector<InputType> types;
     for (auto& e : sink->events) types.push_back(e.type);
-    EXPECT_EQ(types, (std::vector<InputType>{InputType::TouchDown, InputType::TouchMove, InputType::TouchUp,
-                                             InputType::MouseDown, InputType::MouseUp}));
+    EXPECT_EQ(types, (std::vector<InputType>{InputType::TouchDown, InputType::TouchMove,
+                                             InputType::TouchUp, InputType::MouseDown,
+                                             InputType::MouseUp}));
     // Positions in logical units: the canvas is 1080 x 1920 here.
     EXPECT_EQ(sink->events[0].pos, Vec2(270, 960));
     EXPECT_EQ(sink->events[1].pos, Vec2(540, 960));
@@ -103,11 +103,11 @@ TEST_F(InputTest, SynthesisedMouseAndTouchEventsAreDropped) {
 }
 
 TEST_F(InputTest, FingersGetTheLowestFreeIndexForTheirWholeGesture) {
-    push_finger(SDL_FINGERDOWN, 1, 100, 0.1f, 0.1f);  // index 0
-    push_finger(SDL_FINGERDOWN, 1, 200, 0.2f, 0.2f);  // index 1
-    push_finger(SDL_FINGERUP, 1, 100, 0.1f, 0.1f);    // index 0 is free again
+    push_finger(SDL_FINGERDOWN, 1, 100, 0.1f, 0.1f);    // index 0
+    push_finger(SDL_FINGERDOWN, 1, 200, 0.2f, 0.2f);    // index 1
+    push_finger(SDL_FINGERUP, 1, 100, 0.1f, 0.1f);      // index 0 is free again
     push_finger(SDL_FINGERMOTION, 1, 200, 0.3f, 0.3f);  // still index 1
-    push_finger(SDL_FINGERDOWN, 1, 300, 0.4f, 0.4f);  // takes index 0
+    push_finger(SDL_FINGERDOWN, 1, 300, 0.4f, 0.4f);    // takes index 0
     push_finger(SDL_FINGERMOTION, 1, 999, 0.4f, 0.4f);  // never went down: ignored
     app.frame(0.016);
     std::vector<int> idx;
@@ -180,7 +180,8 @@ namespace tw {
 namespace {
 
 TEST_F(InputTest, InjectedEventsWithOddNumbersAreTamed) {
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
     InputEvent e;
     e.type = InputType::TouchDown;
     e.pos = {nan, 10};

@@ -1,5 +1,7 @@
 // The loop's clock and scheduling on a manual clock: timer order, repeats,
 // stopping, owners that die, deferred actions and poll hooks.
+#include "platform/loop.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/loop.hpp"
-
 namespace tw {
 namespace {
 
 class LoopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         Loop::get().use_manual_clock(1'000'000);
@@ -241,7 +241,7 @@ TEST_F(LoopTest, OddIntervalsAndStepsNeitherHangNorFireForever) {
     loop.step(std::numeric_limits<double>::quiet_NaN());  // counts as no time
     EXPECT_DOUBLE_EQ(loop.now(), 0);
     loop.advance(std::numeric_limits<double>::infinity());  // refused, not endless
-    loop.advance(0.1, -1);  // a bad frame length falls back to 1/60
+    loop.advance(0.1, -1);                                  // a bad frame length falls back to 1/60
     EXPECT_NEAR(loop.now(), 0.1, 1e-9);
     EXPECT_LE(nan_fired, 8);  // at most once a step
     EXPECT_EQ(never_fired, 0);

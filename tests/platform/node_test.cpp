@@ -1,5 +1,7 @@
 // The scene tree: ownership, deferred frees and re-parenting, tree
 // notifications, groups, lookup by name, visibility and transforms.
+#include "platform/node.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +11,12 @@
 
 #include "platform/app.hpp"
 #include "platform/loop.hpp"
-#include "platform/node.hpp"
 
 namespace tw {
 namespace {
 
 class NodeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         AppOptions o;

@@ -1,5 +1,7 @@
 // Scripts: what the parser reads and the errors it gives, the CLI's options,
 // and scripts played through the Driver against a headless App.
+#include "platform/script.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "platform/control.hpp"
 #include "platform/driver.hpp"
 #include "platform/loop.hpp"
-#include "platform/script.hpp"
 
 namespace tw {
 namespace {
@@ -56,23 +57,23 @@ TEST(ScriptParse, AnUnreadableLineIsNamedWithItsNumberAndText) {
         int line;
     };
     const Case cases[] = {
-        {"at 1 tap 1 2\nat x tap 1 2", 2},         // time not a number
-        {"at -1 tap 1 2", 1},                      // negative time
-        {"tap 1 2", 1},                            // no "at"
-        {"at 1 tap 1", 1},                         // missing coordinate
-        {"at 1 tap 1 2 3", 1},                     // one too many
-        {"at 1 tap 1 two", 1},                     // not a number
-        {"\n\nat 1 drag 1 2 3 4", 3},              // no duration
-        {"at 1 drag 1 2 3 4 -1", 1},               // negative duration
-        {"at 1 pinch 1 2 0", 1},                   // factor must be above 0
-        {"at 1 wheel sideways 1 2", 1},            // up or down only
-        {"at 1 back now", 1},                      // nothing after back
-        {"at 1 type", 1},                          // no text
-        {"at 1 key", 1},                           // no key
-        {"at 1 screenshot", 1},                    // no path
-        {"at 1 dance", 1},                         // unknown action
-        {"at 1 tap nan 2", 1},                     // not finite
-        {"at 1", 1},                               // no action
+        {"at 1 tap 1 2\nat x tap 1 2", 2},  // time not a number
+        {"at -1 tap 1 2", 1},               // negative time
+        {"tap 1 2", 1},                     // no "at"
+        {"at 1 tap 1", 1},                  // missing coordinate
+        {"at 1 tap 1 2 3", 1},              // one too many
+        {"at 1 tap 1 two", 1},              // not a number
+        {"\n\nat 1 drag 1 2 3 4", 3},       // no duration
+        {"at 1 drag 1 2 3 4 -1", 1},        // negative duration
+        {"at 1 pinch 1 2 0", 1},            // factor must be above 0
+        {"at 1 wheel sideways 1 2", 1},     // up or down only
+        {"at 1 back now", 1},               // nothing after back
+        {"at 1 type", 1},                   // no text
+        {"at 1 key", 1},                    // no key
+        {"at 1 screenshot", 1},             // no path
+        {"at 1 dance", 1},                  // unknown action
+        {"at 1 tap nan 2", 1},              // not finite
+        {"at 1", 1},                        // no action
     };
     for (const auto& c : cases) {
         ScriptParse p = parse_script(c.script);
@@ -93,8 +94,9 @@ TEST(ScriptParse, EmptyScriptAndMissingFile) {
 }
 
 TEST(Cli, ReadsOptionsInBothForms) {
-    CliParse p = parse_cli({"--headless", "--size", "720x1280", "--data-dir=/tmp/d", "--server", "http://127.0.0.1:8080",
-                            "--script", "s.txt", "--screenshot=out.png", "--run-for", "2.5", "--gallery"});
+    CliParse p = parse_cli({"--headless", "--size", "720x1280", "--data-dir=/tmp/d", "--server",
+                            "http://127.0.0.1:8080", "--script", "s.txt", "--screenshot=out.png",
+                            "--run-for", "2.5", "--gallery"});
     ASSERT_TRUE(p.ok()) << p.error;
     const CliOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -117,9 +119,9 @@ TEST(Cli, ReadsOptionsInBothForms) {
 
 TEST(Cli, MistakesAreErrors) {
     const std::vector<std::vector<std::string_view>> bad = {
-        {"--size"}, {"--size", "1080"}, {"--size", "0x10"}, {"--size", "10x-3"}, {"--size=axb"},
-        {"--run-for", "soon"}, {"--run-for", "-1"}, {"--script"}, {"--server="}, {"--fullscreen"},
-        {"--headless=yes"}, {"extra"},
+        {"--size"},     {"--size", "1080"},    {"--size", "0x10"},  {"--size", "10x-3"},
+        {"--size=axb"}, {"--run-for", "soon"}, {"--run-for", "-1"}, {"--script"},
+        {"--server="},  {"--fullscreen"},      {"--headless=yes"},  {"extra"},
     };
     for (const auto& args : bad) {
         CliParse p = parse_cli(args);
@@ -129,7 +131,7 @@ TEST(Cli, MistakesAreErrors) {
 
 // Scripts and tests speak one language: a script played through the Driver.
 class ScriptPlay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         AppOptions o;
@@ -159,11 +161,12 @@ TEST_F(ScriptPlay, TapDragPinchAndTextReachTheTree) {
     log->focus_mode = FocusMode::Click;
     Driver d(app);
     std::string error;
-    ASSERT_TRUE(d.run_text("at 0 tap 100 200\n"
-                           "at 0.5 drag 100 100 500 100 0.5\n"
-                           "at 2 pinch 540 960 2\n"
-                           "at 3 type hello\n",
-                           &error))
+    ASSERT_TRUE(
+        d.run_text("at 0 tap 100 200\n"
+                   "at 0.5 drag 100 100 500 100 0.5\n"
+                   "at 2 pinch 540 960 2\n"
+                   "at 3 type hello\n",
+                   &error))
         << error;
     auto& ev = log->events;
     ASSERT_GE(ev.size(), 8u);
