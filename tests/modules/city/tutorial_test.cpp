@@ -151,7 +151,9 @@ TEST_F(CityTutorialTest, StoredStepDecidesWhereItStarts) {
         EXPECT_EQ(tutorial->pointer().is_visible_in_tree(), c.active);
         EXPECT_TRUE(posted().empty());
         EXPECT_EQ(static_cast<int>(toasts().size()), toasts_before);
-        if (!c.active) EXPECT_EQ(tutorial->current_target(), Json::object());
+        if (!c.active) {
+            EXPECT_EQ(tutorial->current_target(), Json::object());
+        }
     }
 }
 
