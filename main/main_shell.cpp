@@ -150,8 +150,9 @@ MainShell::MainShell(App& app) : app_(app) {
     mouse_filter = MouseFilter::Ignore;
     set_full_rect();
     add_to_group(GROUP);
-    // Portrait: the window is made portrait-shaped and the layout is 1080
-    // units wide whatever its size, so there is nothing to ask on desktop.
+    // The layout is 1080 units wide whatever the window; on a phone the
+    // system is asked to keep the screen upright.
+    app_.request_portrait();
     install_fonts();
     apply_theme(app_);
     build();
