@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/audio.hpp"
 #include "platform/canvas.hpp"
 #include "platform/loop.hpp"
 #include "platform/texture.hpp"
@@ -59,6 +60,7 @@ double seconds_now() {
 App::App() { g_current = this; }
 
 App::~App() {
+    if (silenced_audio_) audio::set_disabled(false);
     // The tree goes first, while this App is current: controls tell it they leave.
     for (auto& l : layers_) l->propagate_exit();
     layers_.clear();
@@ -81,6 +83,11 @@ bool App::init(const AppOptions& opts) {
     opts_ = opts;
     headless_ = opts.headless;
     if (!init_sdl(opts.headless, opts.audio)) return false;
+    // An app without audio stays silent even when a sound is asked for later.
+    if (!opts.audio && !audio::disabled()) {
+        audio::set_disabled(true);
+        silenced_audio_ = true;
+    }
     int w = std::clamp(opts.width, 1, 16384), h = std::clamp(opts.height, 1, 16384);
     if (headless_) {
         if (!make_headless_target(w, h)) return false;

@@ -163,6 +163,7 @@ class App {
     std::vector<Capture> captures_;
     Control* hovered_ = nullptr;
     bool text_input_ = false;
+    bool silenced_audio_ = false;  // this app switched sound off and switches it back on
 
     // Geometry: pixels of the target, window points (for mouse positions).
     int pixel_w_ = 0, pixel_h_ = 0;
