@@ -73,8 +73,17 @@ void TextField::wake_caret() {
     queue_redraw();
 }
 
+void TextField::set_composition(std::string_view text) {
+    std::string c = editable ? one_line(text) : std::string();
+    if (c == composition_) return;
+    composition_ = std::move(c);
+    wake_caret();
+}
+
 void TextField::insert_text(std::string_view text) {
     if (!editable) return;
+    // Committed text replaces what the input method showed.
+    composition_.clear();
     std::string add = one_line(text);
     if (max_length_ > 0) {
         size_t room = max_length_ > length() ? max_length_ - length() : 0;
@@ -182,6 +191,7 @@ void TextField::focus_changed(bool focused) {
     } else {
         if (app) app->stop_text_input();
         set_process(false);
+        composition_.clear();
     }
     queue_layout();  // the focused box may have other margins
 }
@@ -201,15 +211,24 @@ void TextField::draw(Canvas& canvas) {
     if (!b.empty()) canvas.style_box(r, b);
     Rect inner{b.margin_left, b.margin_top, std::max(0.f, r.w - b.margin_left - b.margin_right),
                std::max(0.f, r.h - b.margin_top - b.margin_bottom)};
-    TextStyle s = text_style(text_.empty() ? "placeholder" : "text");
+    const bool composing = !composition_.empty();
+    TextStyle s = text_style(text_.empty() && !composing ? "placeholder" : "text");
     s.v_align = VAlign::Center;
     if (disabled()) s.color.a *= 0.5f;
-    const std::string& shown = text_.empty() ? placeholder_ : text_;
+    // The composition is shown in place at the caret.
+    std::string with_composition;
+    if (composing) {
+        size_t at = utf8::offset_of(text_, caret_);
+        with_composition = text_.substr(0, at) + composition_ + text_.substr(at);
+    }
+    const std::string& shown = composing ? with_composition : text_.empty() ? placeholder_ : text_;
     float scale = canvas.pixel_scale() > 0 ? canvas.pixel_scale() : 1;
     const TextLayout& L = shown_.get(shown, s, 0, 0, scale);
 
-    // Keep the caret inside the box.
-    float caret_x = text_.empty() ? 0 : prefix_width(caret_);
+    // Keep the caret inside the box (after the composition, where typing goes on).
+    const float start_x = text_.empty() ? 0 : prefix_width(caret_);
+    const float comp_w = composing ? measure_text(composition_, s, text_pixel_scale()).x : 0;
+    float caret_x = start_x + comp_w;
     if (caret_x - scroll_ > inner.w - CARET_W) scroll_ = caret_x - inner.w + CARET_W;
     if (caret_x - scroll_ < 0) scroll_ = caret_x;
     scroll_ = std::clamp(scroll_, 0.f, std::max(0.f, L.size().x - inner.w + CARET_W));
@@ -218,9 +237,12 @@ void TextField::draw(Canvas& canvas) {
     Vec2 a = t.apply(inner.pos()), c = t.apply({inner.right(), inner.bottom()});
     canvas.push_clip({std::min(a.x, c.x) - 1, std::min(a.y, c.y), std::fabs(c.x - a.x) + 2, std::fabs(c.y - a.y)});
     draw_text(canvas, L, {inner.x - scroll_, inner.y, inner.w + scroll_, inner.h}, s);
+    const float line = L.line_height_units();
+    const float y = inner.y + (inner.h - line) / 2;
+    if (composing) {
+        canvas.fill_rect({inner.x + start_x - scroll_, y + line * 0.88f, comp_w, 2}, s.color);
+    }
     if (has_focus() && caret_on_ && editable) {
-        float line = L.line_height_units();
-        float y = inner.y + (inner.h - line) / 2;
         canvas.fill_rect({inner.x + caret_x - scroll_, y + line * 0.1f, CARET_W, line * 0.8f}, get_color("caret"));
     }
     canvas.pop_clip();

@@ -2,6 +2,8 @@
 // A one-line text field: typing through SDL text input (which also carries
 // what an input method composed), a caret moved with Left/Right/Home/End,
 // Backspace and Delete, Ctrl+V pasting the clipboard, and Enter submitting.
+// While an input method is composing, its text is shown underlined at the
+// caret without being part of the field's text until it is committed.
 // The limit counts characters (code points), not bytes, so "ăâîșț" is five.
 // Theme "text_field": boxes "normal", "focused", "disabled"; colours "text",
 // "caret", "placeholder"; "font_size".
@@ -39,6 +41,10 @@ public:
     void delete_forward();
     void paste();
     void submit() { submitted.emit(text_); }
+    // What an input method is composing ("" when nothing): shown at the caret,
+    // underlined, and dropped when text is committed or the focus goes.
+    void set_composition(std::string_view text);
+    const std::string& composition() const { return composition_; }
 
     // The character index nearest to a local x.
     size_t index_at(float local_x) const;
@@ -55,7 +61,7 @@ private:
     void changed();
     void wake_caret();
 
-    std::string text_, placeholder_;
+    std::string text_, placeholder_, composition_;
     size_t max_length_ = 0;
     size_t caret_ = 0;
     float scroll_ = 0;  // units the text is shifted left to keep the caret in view

@@ -318,6 +318,26 @@ TEST_F(ControlsTest, TextFieldEditsAtTheCaretAndSubmitsOnEnter) {
     EXPECT_EQ(f->text(), "Lady Mira the Wis");
 }
 
+TEST_F(ControlsTest, InputMethodCompositionIsShownButNotTypedUntilCommitted) {
+    auto* f = put<TextField>({100, 100, 800, 90}, "Ora");
+    f->set_max_length(5);
+    int changes = 0;
+    Connection c = f->text_changed.connect([&](const std::string&) { ++changes; });
+    tap({850, 140});
+    f->set_composition("șu\nl");
+    app.frame();
+    EXPECT_EQ(f->text(), "Ora");
+    EXPECT_EQ(f->composition(), "șu l") << "one line, like typed text";
+    EXPECT_EQ(changes, 0);
+    type("ș");  // the input method commits one character of it
+    EXPECT_EQ(f->text(), "Oraș");
+    EXPECT_EQ(f->composition(), "");
+    f->set_composition("ul");
+    tap({50, 1500});
+    EXPECT_EQ(f->composition(), "") << "dropped with the focus";
+    EXPECT_EQ(f->text(), "Oraș");
+}
+
 TEST_F(ControlsTest, TextFieldPlacesTheCaretWhereTapped) {
     auto* f = put<TextField>({100, 100, 800, 90}, "abcdefgh");
     StyleBox b = f->get_box("normal");
