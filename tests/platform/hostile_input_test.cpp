@@ -342,9 +342,13 @@ TEST_F(HostileTest, HugeTextsLayOutAndEditInReasonableTime) {
     std::string words;
     while (words.size() < 100'000) words += "cetate zid ⚙ ăâîșț ";
     std::string one_word(60'000, 'M');
+    // One letter carrying thousands of accents, then right-to-left script.
+    std::string marks = "a";
+    for (int i = 0; i < 5000; ++i) marks += "\u0301";
+    marks += " b \u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627";
     auto* col = app.root().add<VBox>(4);
     col->set_full_rect();
-    for (auto* text : {&words, &one_word}) {
+    for (auto* text : {&words, &one_word, &marks}) {
         for (Overflow o : {Overflow::Visible, Overflow::Ellipsis}) {
             auto* l = col->add<Label>(*text);
             l->set_wrap(true);
