@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -47,6 +50,8 @@ struct Registry {
     std::map<std::string, std::string, std::less<>> system_faces;
     // Files SDL_ttf could not open (not a font, cut short): not tried again.
     std::set<std::string, std::less<>> unreadable;
+    std::set<std::string, std::less<>> readable;
+    std::string default_face;
 };
 
 Registry& reg() {
@@ -61,6 +66,54 @@ constexpr size_t MAX_MEASURES = 8192;
 // Longer texts are measured afresh each time: the cache is for the words and
 // runs that come back frame after frame, not for one-off giants.
 constexpr size_t MAX_MEASURED_BYTES = 2048;
+
+// A face cut short may still open (its directory and first tables are
+// there) and then draw nothing: its table directory says where each table
+// ends, and all of them must lie inside the file. Collections are left to
+// FreeType.
+bool tables_inside_file(const std::string& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    auto be = [](const unsigned char* p, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+        return v;
+    };
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    unsigned char head[12];
+    ok = size >= 12 && std::fseek(f, 0, SEEK_SET) == 0 && std::fread(head, 1, 12, f) == 12;
+    if (ok && std::memcmp(head, "ttcf", 4) != 0) {
+        uint64_t tables = be(head + 4, 2);
+        for (uint64_t i = 0; ok && i < tables; ++i) {
+            unsigned char rec[16];
+            ok = std::fread(rec, 1, 16, f) == 16 &&
+                 be(rec + 8, 4) + be(rec + 12, 4) <= static_cast<uint64_t>(size);
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+// Whether SDL_ttf can open the file as a whole face (asked once per file).
+bool openable(const std::string& file) {
+    if (file.empty()) return false;
+    auto& r = reg();
+    if (r.readable.count(file)) return true;
+    if (r.unreadable.count(file) || !ttf_ready()) return false;
+    if (!tables_inside_file(file)) {
+        r.unreadable.insert(file);
+        return false;
+    }
+    TTF_Font* f = TTF_OpenFont(file.c_str(), 16);
+    if (!f) {
+        r.unreadable.insert(file);
+        return false;
+    }
+    TTF_CloseFont(f);
+    r.readable.insert(file);
+    return true;
+}
 
 }  // namespace
 
@@ -114,11 +167,12 @@ std::string Fonts::resolve(std::string_view path) {
         return is_file(p) ? p : "";
     }
     std::string p = files::resource_path(path);
-    if (is_file(p)) return p;
     for (auto& s : SHIPPED) {
-        if (path == s.resource && is_file(s.system)) return s.system;
+        // A shipped face missing from the resources, or there but unreadable:
+        // the system's copy of it, when there is one.
+        if (path == s.resource && is_file(s.system) && (!is_file(p) || !openable(p))) return s.system;
     }
-    return "";
+    return is_file(p) ? p : "";
 }
 
 std::shared_ptr<Font> Fonts::get(std::string_view path, int px, int outline) {
@@ -132,7 +186,7 @@ std::shared_ptr<Font> Fonts::get(std::string_view path, int px, int outline) {
     if (faces.size() >= MAX_OPEN_FACES) {
         std::erase_if(faces, [](const auto& kv) { return kv.second.use_count() == 1; });
     }
-    if (reg().unreadable.count(file)) return nullptr;
+    if (!openable(file)) return nullptr;
     TTF_Font* f = TTF_OpenFont(file.c_str(), px);
     if (!f) {
         reg().unreadable.insert(file);
@@ -145,10 +199,11 @@ std::shared_ptr<Font> Fonts::get(std::string_view path, int px, int outline) {
 }
 
 std::string Fonts::default_face() {
-    static std::string cached;
+    std::string& cached = reg().default_face;
     if (!cached.empty() && is_file(cached)) return cached;
     cached = resolve(SHIPPED[0].resource);
-    if (cached.empty()) cached = system_face({"DejaVu Sans", "sans-serif"});
+    if (!openable(cached)) cached = system_face({"DejaVu Sans", "sans-serif"});
+    if (!openable(cached)) cached.clear();
     return cached;
 }
 
@@ -235,9 +290,11 @@ std::vector<std::string> Fonts::chain(std::string_view face) {
     auto& chains = reg().chains;
     if (auto it = chains.find(face); it != chains.end()) return it->second;
     std::vector<std::string> out;
+    // Only faces that open: a broken file in the chain would leave its
+    // characters to no face at all.
     auto add = [&](std::string_view p) {
         std::string f = resolve(p);
-        if (f.empty()) return;
+        if (!openable(f)) return;
         for (auto& o : out) {
             if (o == f) return;
         }
@@ -260,6 +317,8 @@ void Fonts::reset() {
     reg().chains.clear();
     reg().system_faces.clear();
     reg().unreadable.clear();
+    reg().readable.clear();
+    reg().default_face.clear();
 }
 
 }  // namespace tw

@@ -80,8 +80,9 @@ public:
     // fallbacks (DejaVu Sans, Noto Sans Symbols, Noto Sans Symbols 2).
     static const std::vector<std::string>& shipped_fallbacks();
     // The whole chain of absolute files for a face: itself, its fallbacks, the
-    // shipped faces; missing files left out, each file once. Never empty while
-    // any face exists.
+    // shipped faces (the system's copy of one the resources hold broken);
+    // missing or unreadable files left out, each file once. Never empty while
+    // any readable face exists.
     static std::vector<std::string> chain(std::string_view face);
 
     // Closes every cached face and forgets the fallbacks (tests).

@@ -189,12 +189,36 @@ TEST_F(HostileTest, UnreadableFontsFallBackToAFaceThatDraws) {
     themed->set_theme(std::make_shared<Theme>(t));
     labels.push_back(themed);
 
+    // Resources whose shipped faces are all broken: the system's copies of
+    // them (or fontconfig's choice) take over.
+    for (const char* f : {"ui/fonts/DejaVuSans.ttf", "ui/fonts/NotoSansSymbols-Regular.ttf",
+                          "ui/fonts/Quillon Future Narrow.ttf"}) {
+        put_file(dir_ / f, noise(3000, 7));
+    }
+    // Cut short, it still opens, but the glyphs it promises are not there.
+    std::string symbols2 = slurp(fs::path(TW_SOURCE_DIR) / "ui/fonts/NotoSansSymbols2-Regular.ttf");
+    put_file(dir_ / "ui/fonts/NotoSansSymbols2-Regular.ttf", symbols2.substr(0, symbols2.size() / 3));
+    files::set_resource_root(dir_.string());
+    Fonts::reset();
+    auto* plain = col->add<Label>("shipped faces broken ⚙");
+    labels.push_back(plain);
+    auto* timer = col->add<Label>("⏱");
+    labels.push_back(timer);
+    auto* named = col->add<Label>("named face broken");
+    named->set_font_override("ui/fonts/Quillon Future Narrow.ttf");
+    labels.push_back(named);
+
     for (int i = 0; i < 3; ++i) app.frame();
     for (auto* l : labels) {
         const TextLayout& L = l->current_layout();
         ASSERT_EQ(L.lines.size(), 1u) << l->text();
-        EXPECT_GT(L.width, 0) << "drawn with the fallback face";
+        EXPECT_GT(L.width, 0) << "drawn with the fallback face: " << l->text();
         EXPECT_GT(l->size().y, 10);
+    }
+    EXPECT_FALSE(Fonts::default_face().empty());
+    for (auto& run : timer->current_layout().lines.at(0).runs) {
+        EXPECT_EQ(run.font->file().rfind(dir_.string(), 0), std::string::npos)
+            << "not the broken copy: " << run.font->file();
     }
 }
 
