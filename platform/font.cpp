@@ -37,8 +37,10 @@ struct Shipped {
 };
 constexpr Shipped SHIPPED[] = {
     {"ui/fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
-    {"ui/fonts/NotoSansSymbols-Regular.ttf", "/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf"},
-    {"ui/fonts/NotoSansSymbols2-Regular.ttf", "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf"},
+    {"ui/fonts/NotoSansSymbols-Regular.ttf",
+     "/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf"},
+    {"ui/fonts/NotoSansSymbols2-Regular.ttf",
+     "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf"},
 };
 
 struct Registry {
@@ -122,7 +124,11 @@ struct Font::Cache {
 };
 
 Font::Font(_TTF_Font* f, std::string file, int px, int outline)
-    : ttf_(f), file_(std::move(file)), px_(px), outline_(outline), cache_(std::make_unique<Cache>()) {
+    : ttf_(f),
+      file_(std::move(file)),
+      px_(px),
+      outline_(outline),
+      cache_(std::make_unique<Cache>()) {
     ascent_ = TTF_FontAscent(f);
     height_ = TTF_FontHeight(f);
     line_skip_ = TTF_FontLineSkip(f);
@@ -137,7 +143,8 @@ Font::Font(_TTF_Font* f, std::string file, int px, int outline)
         int doubled = TTF_FontHeight(f) - 2 * outline;
         TTF_SetFontSize(f, px);
         if (outline > 0) TTF_SetFontOutline(f, outline);
-        if (doubled < height_ * 3 / 2 && height_ > 0) scale_ = px * 1.17f / static_cast<float>(height_);
+        if (doubled < height_ * 3 / 2 && height_ > 0)
+            scale_ = px * 1.17f / static_cast<float>(height_);
     }
 }
 
@@ -170,7 +177,8 @@ std::string Fonts::resolve(std::string_view path) {
     for (auto& s : SHIPPED) {
         // A shipped face missing from the resources, or there but unreadable:
         // the system's copy of it, when there is one.
-        if (path == s.resource && is_file(s.system) && (!is_file(p) || !openable(p))) return s.system;
+        if (path == s.resource && is_file(s.system) && (!is_file(p) || !openable(p)))
+            return s.system;
     }
     return is_file(p) ? p : "";
 }

@@ -21,7 +21,7 @@ struct _TTF_Font;
 namespace tw {
 
 class Font {
-public:
+  public:
     Font(_TTF_Font* f, std::string file, int px, int outline);
     ~Font();
     Font(const Font&) = delete;
@@ -44,7 +44,7 @@ public:
     // Advance width in pixels of text set entirely in this face (cached).
     int measure(std::string_view utf8) const;
 
-private:
+  private:
     _TTF_Font* ttf_;
     std::string file_;
     int px_, outline_;
@@ -55,7 +55,7 @@ private:
 };
 
 class Fonts {
-public:
+  public:
     // The face at `path` opened at `px` pixels (and with an outline of
     // `outline` pixels); shared and cached. nullptr when the file is missing or
     // cannot be read.

@@ -44,7 +44,8 @@ HBox* row(Control* parent, float sep = 16) {
 }
 
 // A button shown in a state it would only reach by touch or hover.
-Button* posed_button(Control* parent, const std::string& text, const char* state, const char* color) {
+Button* posed_button(Control* parent, const std::string& text, const char* state,
+                     const char* color) {
     auto* b = parent->add<Button>(text);
     b->set_box_override("normal", b->get_box(state));
     b->set_color_override("text", b->get_color(color));
@@ -55,16 +56,16 @@ Button* posed_button(Control* parent, const std::string& text, const char* state
 // Every easing curve as a dot running along its own track, 1.6 s out and
 // 0.4 s resting at the end.
 class EasingDots : public Control {
-public:
+  public:
     struct Curve {
         const char* name;
         Ease fn;
     };
     EasingDots() {
-        curves_ = {{"linear", ease::linear},       {"sine in", ease::sine_in},
-                   {"sine out", ease::sine_out},   {"sine in-out", ease::sine_in_out},
-                   {"cubic in", ease::cubic_in},   {"cubic out", ease::cubic_out},
-                   {"back out", ease::back_out},   {"elastic out", ease::elastic_out}};
+        curves_ = {{"linear", ease::linear},     {"sine in", ease::sine_in},
+                   {"sine out", ease::sine_out}, {"sine in-out", ease::sine_in_out},
+                   {"cubic in", ease::cubic_in}, {"cubic out", ease::cubic_out},
+                   {"back out", ease::back_out}, {"elastic out", ease::elastic_out}};
         custom_min_size = {0, ROW * static_cast<float>(curves_.size())};
         mouse_filter = MouseFilter::Ignore;
         auto* col = add<VBox>(0);
@@ -92,7 +93,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr float ROW = 44;
     std::vector<Curve> curves_;
     double t_ = 0;
@@ -103,8 +104,9 @@ void draw_primitives(Canvas& c, const DrawControl& self) {
     const float w = self.size().x;
     const float cell = w / 5;
     auto cx = [&](int i) { return cell * (static_cast<float>(i) + 0.5f); };
-    const Color gold = Color::hex("#d9a441"), blue = Color::hex("#6e9fe0"), red = Color::hex("#e06060"),
-                green = Color::hex("#5fcf80"), ink = Color::hex("#e8e9ec");
+    const Color gold = Color::hex("#d9a441"), blue = Color::hex("#6e9fe0"),
+                red = Color::hex("#e06060"), green = Color::hex("#5fcf80"),
+                ink = Color::hex("#e8e9ec");
     // Row 1: rectangles, rounded box with border and shadow, discs, circle, arcs.
     c.fill_rect({cx(0) - 70, 30, 140, 100}, blue);
     c.stroke_rect({cx(0) - 60, 40, 120, 80}, ink, 4);
@@ -145,7 +147,7 @@ void draw_primitives(Canvas& c, const DrawControl& self) {
 // A small texture drawn once into an off-screen target, then shown stretched,
 // tinted, mirrored and tiled.
 class TextureSamples : public Control {
-public:
+  public:
     TextureSamples() {
         custom_min_size = {0, 170};
         mouse_filter = MouseFilter::Ignore;
@@ -161,7 +163,7 @@ public:
         c.texture_tiled(*tex_, {660, y, size().x - 670, h}, {35, 35});
     }
 
-private:
+  private:
     void make(Canvas& c) {
         tex_ = Texture::create_target(64, 64);
         if (!tex_) return;
@@ -247,7 +249,8 @@ void buttons(VBox* page) {
     own->set_box_override("hover", StyleBox(o).margins(16, 14, 16, 14));
     own->set_color_override("text", Color::hex("#eaf0fb"));
     own->set_color_override("text_hover", Color::hex("#eaf0fb"));
-    caption(col, "Hover, pressed and focus are posed: a touch or a pointer gives them on the others.");
+    caption(col,
+            "Hover, pressed and focus are posed: a touch or a pointer gives them on the others.");
 }
 
 void text_samples(VBox* page) {
@@ -281,7 +284,9 @@ void text_samples(VBox* page) {
         auto* bg = col->add<ColorRect>(Color{0, 0, 0, 0.18f}, 8);
         bg->mouse_filter = MouseFilter::Ignore;
         bg->custom_min_size = {0, 44};
-        auto* l = bg->add<Label>(a == HAlign::Left ? "left" : a == HAlign::Center ? "centre" : "right");
+        auto* l = bg->add<Label>(a == HAlign::Left     ? "left"
+                                 : a == HAlign::Center ? "centre"
+                                                       : "right");
         l->set_full_rect(12, 0, 12, 0);
         l->set_align(a, VAlign::Center);
     }
@@ -336,7 +341,8 @@ void panels(VBox* page) {
     a->add<Label>("Theme panel")->set_h_align(HAlign::Center);
     auto* b = r->add<PanelContainer>();
     b->h_expand = true;
-    StyleBox sb = StyleBox::flat(Color::hex("#1d2944"), 24, 3, Color::hex("#f2c14e")).margins(16, 14, 16, 14);
+    StyleBox sb =
+        StyleBox::flat(Color::hex("#1d2944"), 24, 3, Color::hex("#f2c14e")).margins(16, 14, 16, 14);
     sb.shadow = Color{0, 0, 0, 0.55f};
     sb.shadow_size = 18;
     sb.shadow_offset = {0, 10};
@@ -356,7 +362,11 @@ void panels(VBox* page) {
         chip->custom_min_size = {70, 30};
         chip->h_flag = f;
         chip->mouse_filter = MouseFilter::Ignore;
-        inner->add<Label>(f == SizeFlag::Begin ? "begin" : f == SizeFlag::Center ? "center" : f == SizeFlag::End ? "end" : "fill")
+        inner
+            ->add<Label>(f == SizeFlag::Begin    ? "begin"
+                         : f == SizeFlag::Center ? "center"
+                         : f == SizeFlag::End    ? "end"
+                                                 : "fill")
             ->set_font_size(22);
     }
 }
@@ -365,8 +375,9 @@ void drawing(VBox* page) {
     VBox* col = section(page, "Drawing");
     col->add<DrawControl>(draw_primitives, Vec2{0, 280});
     col->add<TextureSamples>();
-    caption(col, "Rectangles, a shadowed box, discs, a ring, arcs, lines, a polyline, polygons, "
-                 "coloured triangles; a texture stretched, tinted, mirrored, faded and tiled.")
+    caption(col,
+            "Rectangles, a shadowed box, discs, a ring, arcs, lines, a polyline, polygons, "
+            "coloured triangles; a texture stretched, tinted, mirrored, faded and tiled.")
         ->set_wrap(true);
 }
 
@@ -383,15 +394,15 @@ void dialog(VBox* page) {
     frame->custom_min_size = {0, 520};
     frame->clip_contents = true;
     frame->mouse_filter = MouseFilter::Ignore;
-    auto* d = frame->add<ConfirmDialog>("Leave the game?", "Your city keeps growing while you are away.",
-                                         "Leave", "Stay");
+    auto* d = frame->add<ConfirmDialog>(
+        "Leave the game?", "Your city keeps growing while you are away.", "Leave", "Stay");
     d->close_on_choice = false;
     auto* open = col->add<Button>("Open as a modal dialog");
     open->pressed.connect(open->lifetime(), [] {
         App* app = App::current();
         if (!app) return;
-        auto* dlg = app->layer(128).add<ConfirmDialog>("A modal question", "Everything below waits for an answer.",
-                                                        "Confirm", "Cancel");
+        auto* dlg = app->layer(128).add<ConfirmDialog>(
+            "A modal question", "Everything below waits for an answer.", "Confirm", "Cancel");
         dlg->cancel_on_veil = true;
     });
 }

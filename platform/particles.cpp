@@ -62,7 +62,8 @@ void Particles::keep_stepping() {
 }
 
 double Particles::birth_time(int index) const {
-    double e = std::isnan(explosiveness) ? 0.0 : std::clamp(static_cast<double>(explosiveness), 0.0, 1.0);
+    double e =
+        std::isnan(explosiveness) ? 0.0 : std::clamp(static_cast<double>(explosiveness), 0.0, 1.0);
     double span = life_of(lifespan) * (1.0 - e);
     return span * index / std::clamp(amount, 1, MAX_AMOUNT);
 }
@@ -152,7 +153,8 @@ void Particles::draw(Canvas& canvas) {
     if (texture) {
         const Transform2D base = canvas.transform();
         for (const auto& p : particles_) {
-            canvas.set_transform(base * Transform2D::translate(p.position) * Transform2D::rotate(p.angle));
+            canvas.set_transform(base * Transform2D::translate(p.position) *
+                                 Transform2D::rotate(p.angle));
             canvas.sprite(*texture, {0, 0}, {p.scale, p.scale}, color);
         }
         canvas.set_transform(base);

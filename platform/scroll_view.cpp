@@ -10,7 +10,7 @@ namespace tw {
 
 // The thin bar along the right edge; a child so that it draws over the content.
 class ScrollView::Bar : public Control {
-public:
+  public:
     explicit Bar(ScrollView& view) : view_(view) {
         mouse_filter = MouseFilter::Ignore;
         z_index = 100;
@@ -34,7 +34,7 @@ public:
         }
     }
 
-private:
+  private:
     ScrollView& view_;
 };
 
@@ -46,7 +46,8 @@ int source_of(const InputEvent& e) { return e.is_touch() ? e.index + 1 : -1; }
 
 ScrollView::ScrollView() : ScrollView(true, true) {}
 
-ScrollView::ScrollView(bool h, bool v) : ThemedControl(theme_key::SCROLL), horizontal(h), vertical(v) {
+ScrollView::ScrollView(bool h, bool v)
+    : ThemedControl(theme_key::SCROLL), horizontal(h), vertical(v) {
     clip_contents = true;
     bar_ = add<Bar>(*this);
 }
@@ -80,7 +81,8 @@ Vec2 ScrollView::clamp(Vec2 s) const {
     // leaves the view where it is.
     if (std::isnan(s.x)) s.x = scroll_.x;
     if (std::isnan(s.y)) s.y = scroll_.y;
-    return {horizontal ? std::clamp(s.x, 0.f, m.x) : 0.f, vertical ? std::clamp(s.y, 0.f, m.y) : 0.f};
+    return {horizontal ? std::clamp(s.x, 0.f, m.x) : 0.f,
+            vertical ? std::clamp(s.y, 0.f, m.y) : 0.f};
 }
 
 void ScrollView::set_scroll(Vec2 s) {
@@ -178,8 +180,10 @@ void ScrollView::end_drag() {
     dragging_ = false;
     // A finger held still before letting go means no fling.
     if (Loop::get().now() - last_time_ > 0.12) fling = false;
-    if (fling) set_process(true);
-    else velocity_ = {};
+    if (fling)
+        set_process(true);
+    else
+        velocity_ = {};
 }
 
 bool ScrollView::gui_intercept(const InputEvent& e) {

@@ -35,7 +35,8 @@ std::string_view rtrim(std::string_view s) {
 // The longest prefix (at least one character) of `word` that fits `max_w`.
 // The probe grows by doubling before it is narrowed down, so cutting a line
 // off a very long word costs about that line, not the whole word.
-size_t fitting_prefix(std::string_view word, float max_w, const std::vector<std::shared_ptr<Font>>& chain) {
+size_t fitting_prefix(std::string_view word, float max_w,
+                      const std::vector<std::shared_ptr<Font>>& chain) {
     size_t lo = 1, hi = 1;
     while (true) {
         std::string_view p = utf8::prefix(word, hi);
@@ -46,8 +47,10 @@ size_t fitting_prefix(std::string_view word, float max_w, const std::vector<std:
     }
     while (hi - lo > 1) {
         size_t mid = lo + (hi - lo) / 2;
-        if (measure_line(utf8::prefix(word, mid), chain) <= max_w) lo = mid;
-        else hi = mid;
+        if (measure_line(utf8::prefix(word, mid), chain) <= max_w)
+            lo = mid;
+        else
+            hi = mid;
     }
     // Keep combining marks with the character they belong to.
     size_t bytes = utf8::offset_of(word, lo);
@@ -62,8 +65,9 @@ size_t fitting_prefix(std::string_view word, float max_w, const std::vector<std:
 // Greedy word wrap of one paragraph. Words are measured on their own and
 // added up, so each distinct word is shaped once (and cached by its face).
 // Wrapping stops once `out` holds `limit` lines (the rest would be dropped).
-void wrap_paragraph(std::string_view p, float max_w, const std::vector<std::shared_ptr<Font>>& chain,
-                    std::vector<std::string>& out, size_t limit) {
+void wrap_paragraph(std::string_view p, float max_w,
+                    const std::vector<std::shared_ptr<Font>>& chain, std::vector<std::string>& out,
+                    size_t limit) {
     std::string cur;
     float cur_w = 0;    // width of cur without its trailing spaces
     float pending = 0;  // width of cur's trailing spaces
@@ -135,8 +139,10 @@ std::string ellipsize(std::string_view line, float max_w, bool force,
     size_t lo = 0, hi = n;
     while (lo < hi) {
         size_t mid = (lo + hi + 1) / 2;
-        if (measure_line(with(mid), chain) <= max_w) lo = mid;
-        else hi = mid - 1;
+        if (measure_line(with(mid), chain) <= max_w)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     return with(lo);
 }
@@ -195,14 +201,16 @@ const Texture* rendered(const Font& font, const std::string& text) {
         return it->second.tex.get();
     }
     ++c.misses;
-    SDL_Surface* surf = TTF_RenderUTF8_Blended(font.ttf(), text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surf =
+        TTF_RenderUTF8_Blended(font.ttf(), text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surf) return nullptr;
     auto tex = Texture::from_surface(surf);
     size_t bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
     SDL_FreeSurface(surf);
     if (!tex) return nullptr;
     // The most recent entry stays: the canvas may still hold it in its batch.
-    while (c.lru.size() > 1 && (c.bytes + bytes > MAX_CACHE_BYTES || c.map.size() >= MAX_CACHE_ENTRIES)) {
+    while (c.lru.size() > 1 &&
+           (c.bytes + bytes > MAX_CACHE_BYTES || c.map.size() >= MAX_CACHE_ENTRIES)) {
         auto old = c.map.find(c.lru.back());
         c.bytes -= old->second.bytes;
         c.map.erase(old);
@@ -231,14 +239,16 @@ std::vector<std::shared_ptr<Font>> font_chain(std::string_view face, int px, int
     return out;
 }
 
-std::vector<TextRun> split_runs(std::string_view line, const std::vector<std::shared_ptr<Font>>& chain) {
+std::vector<TextRun> split_runs(std::string_view line,
+                                const std::vector<std::shared_ptr<Font>>& chain) {
     std::vector<TextRun> runs;
     if (chain.empty()) return runs;
     // A run is rendered as one picture: a very long line is cut into runs of
     // a bounded number of characters (after a space when there is one), so
     // that no picture outgrows memory and the parts outside the view are not
     // drawn at all.
-    const size_t max_chars = static_cast<size_t>(std::clamp(8192 / std::max(chain.front()->pixel_size(), 1), 8, 512));
+    const size_t max_chars =
+        static_cast<size_t>(std::clamp(8192 / std::max(chain.front()->pixel_size(), 1), 8, 512));
     size_t run_chars = 0;
     bool after_space = false;
     int cur = -1;
@@ -260,7 +270,8 @@ std::vector<TextRun> split_runs(std::string_view line, const std::vector<std::sh
             if (idx < 0) idx = cur >= 0 ? cur : 0;
         }
         bool joined = utf8::is_mark(cp) || cp == 0x200D || cp == 0x200C;
-        bool full = !joined && (run_chars >= max_chars || (after_space && run_chars >= max_chars / 2));
+        bool full =
+            !joined && (run_chars >= max_chars || (after_space && run_chars >= max_chars / 2));
         if (idx != cur || full) {
             runs.push_back(TextRun{chain[idx], {}, 0, 0});
             cur = idx;
@@ -279,15 +290,16 @@ std::vector<TextRun> split_runs(std::string_view line, const std::vector<std::sh
     return runs;
 }
 
-TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width, float max_height,
-                       float pixel_scale) {
+TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width,
+                       float max_height, float pixel_scale) {
     TextLayout L;
     if (!(pixel_scale > 0)) pixel_scale = 1;
     L.pixel_scale = pixel_scale;
     // Sizes from themes and callers are trusted only this far: a huge size
     // would ask for a surface larger than memory.
     float want = std::isfinite(style.size) ? style.size * pixel_scale : 1.f;
-    int px = static_cast<int>(std::lround(std::clamp(want, 1.f, static_cast<float>(MAX_PIXEL_SIZE))));
+    int px =
+        static_cast<int>(std::lround(std::clamp(want, 1.f, static_cast<float>(MAX_PIXEL_SIZE))));
     auto chain = font_chain(style.font, px);
     if (chain.empty()) return L;
     const Font& main = *chain.front();
@@ -296,7 +308,8 @@ TextLayout layout_text(std::string_view text, const TextStyle& style, float max_
     L.line_height = static_cast<float>(main.line_skip()) + spacing;
     const bool bounded = max_width > 0;
     // A hair of tolerance so that a box sized to its text keeps it on one line.
-    const float max_w = bounded ? max_width * pixel_scale + 0.5f : std::numeric_limits<float>::infinity();
+    const float max_w =
+        bounded ? max_width * pixel_scale + 0.5f : std::numeric_limits<float>::infinity();
 
     // Lines that can be kept; one more is made so that a cut is noticed.
     size_t keep = std::numeric_limits<size_t>::max() - 1;
@@ -313,8 +326,10 @@ TextLayout layout_text(std::string_view text, const TextStyle& style, float max_
         size_t nl = rest.find('\n');
         std::string_view para = rest.substr(0, nl);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-        if (style.wrap && bounded) wrap_paragraph(para, max_w, chain, lines, keep + 1);
-        else lines.emplace_back(para);
+        if (style.wrap && bounded)
+            wrap_paragraph(para, max_w, chain, lines, keep + 1);
+        else
+            lines.emplace_back(para);
         if (nl == std::string_view::npos) break;
         rest.remove_prefix(nl + 1);
     }
@@ -361,20 +376,25 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
     const float s = L.pixel_scale;
     const Vec2 total = L.size();
     float y0 = box.y;
-    if (style.v_align == VAlign::Center) y0 += (box.h - total.y) / 2;
-    else if (style.v_align == VAlign::Bottom) y0 += box.h - total.y;
+    if (style.v_align == VAlign::Center)
+        y0 += (box.h - total.y) / 2;
+    else if (style.v_align == VAlign::Bottom)
+        y0 += box.h - total.y;
 
     // Whole pixels keep glyphs sharp when the node is only translated.
     const Transform2D& t = canvas.transform();
-    const bool axis = t.b == 0 && t.c == 0 && std::fabs(t.a - 1) < 1e-4f && std::fabs(t.d - 1) < 1e-4f;
+    const bool axis =
+        t.b == 0 && t.c == 0 && std::fabs(t.a - 1) < 1e-4f && std::fabs(t.d - 1) < 1e-4f;
     const float ps = canvas.pixel_scale() > 0 ? canvas.pixel_scale() : 1;
     auto snap_x = [&](float x) { return axis ? std::round((t.tx + x) * ps) / ps - t.tx : x; };
     auto snap_y = [&](float y) { return axis ? std::round((t.ty + y) * ps) / ps - t.ty : y; };
 
-    const int outline_px = style.outline_width > 0 && std::isfinite(style.outline_width)
-                               ? std::clamp(static_cast<int>(std::lround(style.outline_width * s)), 1, 64)
-                               : 0;
-    const Color outline = style.outline_color.with_alpha(style.outline_color.a * style.outline_opacity);
+    const int outline_px =
+        style.outline_width > 0 && std::isfinite(style.outline_width)
+            ? std::clamp(static_cast<int>(std::lround(style.outline_width * s)), 1, 64)
+            : 0;
+    const Color outline =
+        style.outline_color.with_alpha(style.outline_color.a * style.outline_opacity);
 
     // Only what can show is drawn: lines and runs outside the clip are left
     // out (a long text in a scroll view, a field scrolled to its end).
@@ -394,19 +414,22 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
 
     for (size_t i = 0; i < L.lines.size(); ++i) {
         const TextLine& line = L.lines[i];
-        if (!visible({box.x - pad, y0 + static_cast<float>(i) * line_h - pad, line.width / s + 2 * pad + std::fabs(box.w),
-                      line_h + 2 * pad})) {
+        if (!visible({box.x - pad, y0 + static_cast<float>(i) * line_h - pad,
+                      line.width / s + 2 * pad + std::fabs(box.w), line_h + 2 * pad})) {
             continue;
         }
         float x0 = box.x;
-        if (style.h_align == HAlign::Center) x0 += (box.w - line.width / s) / 2;
-        else if (style.h_align == HAlign::Right) x0 += box.w - line.width / s;
+        if (style.h_align == HAlign::Center)
+            x0 += (box.w - line.width / s) / 2;
+        else if (style.h_align == HAlign::Right)
+            x0 += box.w - line.width / s;
         x0 = snap_x(x0);
         const float ly = snap_y(y0 + static_cast<float>(i) * L.line_height / s);
         auto place = [&](const TextRun& r, const Texture& tex, float grow) {
             float fs = r.font->scale();
             float dy = (L.ascent - static_cast<float>(r.font->ascent()) * fs) / s;
-            return Rect{x0 + r.x / s - grow, ly + dy - grow, static_cast<float>(tex.width()) * fs / s,
+            return Rect{x0 + r.x / s - grow, ly + dy - grow,
+                        static_cast<float>(tex.width()) * fs / s,
                         static_cast<float>(tex.height()) * fs / s};
         };
         auto run_visible = [&](const TextRun& r) {
@@ -418,7 +441,8 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
                 auto of = Fonts::get(r.font->file(), r.font->pixel_size(), outline_px);
                 if (!of) continue;
                 if (const Texture* tex = rendered(*of, r.text)) {
-                    canvas.texture(*tex, place(r, *tex, static_cast<float>(outline_px) / s), outline);
+                    canvas.texture(*tex, place(r, *tex, static_cast<float>(outline_px) / s),
+                                   outline);
                 }
             }
         }

@@ -129,8 +129,10 @@ size_t TextField::index_at(float local_x) const {
     size_t lo = 0, hi = length();
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;  // is x left of the middle of character mid?
-        if (x < (prefix_width(mid) + prefix_width(mid + 1)) / 2) hi = mid;
-        else lo = mid + 1;
+        if (x < (prefix_width(mid) + prefix_width(mid + 1)) / 2)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     return lo;
 }
@@ -169,16 +171,26 @@ bool TextField::gui_input(const InputEvent& e) {
     }
     if (e.type != InputType::KeyDown) return false;
     const std::string& k = e.key;
-    if (k == "Backspace") delete_back();
-    else if (k == "Delete") delete_forward();
-    else if (k == "Left") set_caret(caret_ > 0 ? caret_ - 1 : 0);
-    else if (k == "Right") set_caret(caret_ + 1);
-    else if (k == "Home") set_caret(0);
-    else if (k == "End") set_caret(length());
-    else if (k == "Return" || k == "Keypad Enter") submit();
-    else if (e.ctrl && (k == "V" || k == "v")) paste();
-    else if (e.shift && k == "Insert") paste();
-    else return false;
+    if (k == "Backspace")
+        delete_back();
+    else if (k == "Delete")
+        delete_forward();
+    else if (k == "Left")
+        set_caret(caret_ > 0 ? caret_ - 1 : 0);
+    else if (k == "Right")
+        set_caret(caret_ + 1);
+    else if (k == "Home")
+        set_caret(0);
+    else if (k == "End")
+        set_caret(length());
+    else if (k == "Return" || k == "Keypad Enter")
+        submit();
+    else if (e.ctrl && (k == "V" || k == "v"))
+        paste();
+    else if (e.shift && k == "Insert")
+        paste();
+    else
+        return false;
     return true;
 }
 
@@ -235,7 +247,8 @@ void TextField::draw(Canvas& canvas) {
 
     Transform2D t = canvas.transform();
     Vec2 a = t.apply(inner.pos()), c = t.apply({inner.right(), inner.bottom()});
-    canvas.push_clip({std::min(a.x, c.x) - 1, std::min(a.y, c.y), std::fabs(c.x - a.x) + 2, std::fabs(c.y - a.y)});
+    canvas.push_clip({std::min(a.x, c.x) - 1, std::min(a.y, c.y), std::fabs(c.x - a.x) + 2,
+                      std::fabs(c.y - a.y)});
     draw_text(canvas, L, {inner.x - scroll_, inner.y, inner.w + scroll_, inner.h}, s);
     const float line = L.line_height_units();
     const float y = inner.y + (inner.h - line) / 2;
@@ -243,7 +256,8 @@ void TextField::draw(Canvas& canvas) {
         canvas.fill_rect({inner.x + start_x - scroll_, y + line * 0.88f, comp_w, 2}, s.color);
     }
     if (has_focus() && caret_on_ && editable) {
-        canvas.fill_rect({inner.x + caret_x - scroll_, y + line * 0.1f, CARET_W, line * 0.8f}, get_color("caret"));
+        canvas.fill_rect({inner.x + caret_x - scroll_, y + line * 0.1f, CARET_W, line * 0.8f},
+                         get_color("caret"));
     }
     canvas.pop_clip();
 }

@@ -16,7 +16,7 @@
 namespace tw {
 
 class TextField : public ThemedControl {
-public:
+  public:
     explicit TextField(std::string text = "");
 
     const std::string& text() const { return text_; }
@@ -55,7 +55,7 @@ public:
     void process(double dt) override;
     void draw(Canvas& canvas) override;
 
-private:
+  private:
     StyleBox current_box() const;
     float prefix_width(size_t chars) const;  // units
     void changed();

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -26,7 +26,8 @@ std::string color_hex(Color c) {
     if (byte(c.a) == 255) {
         std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
     } else {
-        std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+        std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b),
+                      byte(c.a));
     }
     return buf;
 }
@@ -243,7 +244,8 @@ std::optional<Theme> Theme::from_text(std::string_view text) {
     if (!doc || !doc->is_object() || json::str(*doc, "format") != FORMAT) return std::nullopt;
     Theme t = empty();
     t.default_font = json::str(*doc, "default_font");
-    t.default_font_size = static_cast<float>(std::clamp(json::real(*doc, "default_font_size", 28), 1.0, MAX_THEME_LENGTH));
+    t.default_font_size = static_cast<float>(
+        std::clamp(json::real(*doc, "default_font_size", 28), 1.0, MAX_THEME_LENGTH));
     Json boxes = json::object(*doc, "boxes");
     for (auto& [k, v] : boxes.items()) {
         if (v.is_object()) t.boxes_[k] = box_from_json(v);
@@ -256,7 +258,8 @@ std::optional<Theme> Theme::from_text(std::string_view text) {
     }
     Json sizes = json::object(*doc, "sizes");
     for (auto& [k, v] : sizes.items()) {
-        if (auto r = json::as_real(v)) t.sizes_[k] = static_cast<float>(std::clamp(*r, -MAX_THEME_LENGTH, MAX_THEME_LENGTH));
+        if (auto r = json::as_real(v))
+            t.sizes_[k] = static_cast<float>(std::clamp(*r, -MAX_THEME_LENGTH, MAX_THEME_LENGTH));
     }
     return t;
 }

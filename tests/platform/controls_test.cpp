@@ -2,6 +2,8 @@
 // disabled, toggles), a scroll view taking over a drag from its buttons, the
 // slider's steps, the text field's limit, caret and submit, the switch and
 // the confirmation dialog.
+#include "platform/controls.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,14 +11,13 @@
 #include <vector>
 
 #include "platform/app.hpp"
-#include "platform/controls.hpp"
 #include "platform/loop.hpp"
 
 namespace tw {
 namespace {
 
 class ControlsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         AppOptions o;
@@ -235,7 +236,8 @@ TEST_F(ControlsTest, SliderSnapsToItsSteps) {
     struct Case {
         double in, out;
     };
-    for (Case c : {Case{7.4, 7}, Case{7.6, 8}, Case{0, 1}, Case{-5, 1}, Case{99, 50}, Case{50, 50}}) {
+    for (Case c :
+         {Case{7.4, 7}, Case{7.6, 8}, Case{0, 1}, Case{-5, 1}, Case{99, 50}, Case{50, 50}}) {
         s.set_value(c.in);
         EXPECT_EQ(s.value(), c.out) << c.in;
     }

@@ -44,7 +44,8 @@ std::string slurp(const fs::path& p) {
 
 void put_file(const fs::path& p, std::string_view bytes) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 uint32_t crc32(std::string_view data) {
@@ -93,7 +94,7 @@ std::string noise(size_t n, uint64_t seed) {
 }
 
 class HostileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Loop::get().reset();
         AppOptions o;
@@ -138,8 +139,9 @@ protected:
 };
 
 TEST_F(HostileTest, UnreadableImagesGiveNothingAndTheFrameGoesOn) {
-    auto rel = bad_files("png", fs::path(TW_SOURCE_DIR) /
-                                    "assets/quillon/quillon_medieval-rts/PNG/Default size/Tile/medievalTile_57.png");
+    auto rel = bad_files(
+        "png", fs::path(TW_SOURCE_DIR) /
+                   "assets/quillon/quillon_medieval-rts/PNG/Default size/Tile/medievalTile_57.png");
     put_file(dir_ / "bad/giant.png", giant_png());
     rel.push_back("bad/giant.png");
     rel.push_back("bad/missing.png");
@@ -197,7 +199,8 @@ TEST_F(HostileTest, UnreadableFontsFallBackToAFaceThatDraws) {
     }
     // Cut short, it still opens, but the glyphs it promises are not there.
     std::string symbols2 = slurp(fs::path(TW_SOURCE_DIR) / "ui/fonts/NotoSansSymbols2-Regular.ttf");
-    put_file(dir_ / "ui/fonts/NotoSansSymbols2-Regular.ttf", symbols2.substr(0, symbols2.size() / 3));
+    put_file(dir_ / "ui/fonts/NotoSansSymbols2-Regular.ttf",
+             symbols2.substr(0, symbols2.size() / 3));
     files::set_resource_root(dir_.string());
     Fonts::reset();
     auto* plain = col->add<Label>("shipped faces broken ⚙");
@@ -223,7 +226,8 @@ TEST_F(HostileTest, UnreadableFontsFallBackToAFaceThatDraws) {
 }
 
 TEST_F(HostileTest, UnreadableSoundsAreSilentAndTheGameGoesOn) {
-    auto rel = bad_files("ogg", fs::path(TW_SOURCE_DIR) / "assets/quillon/quillon_ui-pack/Sounds/click-a.ogg");
+    auto rel = bad_files(
+        "ogg", fs::path(TW_SOURCE_DIR) / "assets/quillon/quillon_ui-pack/Sounds/click-a.ogg");
     files::set_resource_root(dir_.string());
     audio::set_disabled(false);
     if (!audio::ensure_device()) GTEST_SKIP() << "no audio device, not even the dummy one";
@@ -412,8 +416,8 @@ TEST_F(HostileTest, RandomInputStormsOnTheGallery) {
     Control* g = static_cast<Control*>(app.root().add_child(make_gallery()));
     app.frame();
     random::seed(2024);
-    const char* keys[] = {"Return", "Backspace", "Delete", "Left", "Right", "Home", "End",
-                          "V", "Insert", "Escape", "AC Back", "Tab", "Space", "", "\xff"};
+    const char* keys[] = {"Return", "Backspace", "Delete",  "Left", "Right", "Home", "End", "V",
+                          "Insert", "Escape",    "AC Back", "Tab",  "Space", "",     "\xff"};
     const float specials[] = {NaN, INF, -INF, -1e9f, 1e9f};
     auto coord = [&](float extent) {
         if (random::chance(0.03)) return specials[random::index(std::size(specials))];
