@@ -4,48 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 
 #include "core/net.hpp"
 #include "platform/files.hpp"
 #include "platform/loop.hpp"
+#include "tests/support/scripted_transport.hpp"
 
 namespace tw {
 namespace {
 
-// Queues every exchange; the test answers them one by one, later, as the real
-// transport would.
-class ScriptedTransport : public HttpTransport {
-  public:
-    struct Pending {
-        HttpRequest request;
-        std::function<void(HttpResponse)> done;
-    };
-    void send(HttpRequest request, std::function<void(HttpResponse)> done) override {
-        pending.push_back({std::move(request), std::move(done)});
-        ++sent;
-    }
-    void answer(int status, const std::string& body) {
-        ASSERT_FALSE(pending.empty());
-        Pending p = std::move(pending.front());
-        pending.pop_front();
-        HttpResponse r;
-        r.status = status;
-        r.body = body;
-        p.done(r);
-    }
-    void fail(HttpFailure f) {
-        ASSERT_FALSE(pending.empty());
-        Pending p = std::move(pending.front());
-        pending.pop_front();
-        HttpResponse r;
-        r.failure = f;
-        p.done(r);
-    }
-    std::deque<Pending> pending;
-    int sent = 0;
-};
+using test::ScriptedTransport;
 
 constexpr int64_t T0 = 1'800'000'000'000;
 

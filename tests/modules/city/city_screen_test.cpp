@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 
 #include "core/game_data.hpp"
@@ -33,6 +32,7 @@
 #include "platform/particles.hpp"
 #include "platform/progress_bar.hpp"
 #include "platform/random.hpp"
+#include "tests/support/scripted_transport.hpp"
 #include "tests/main/shell_env.hpp"
 
 namespace tw {
@@ -40,17 +40,6 @@ namespace {
 
 constexpr double FRAME = 1.0 / 60;
 constexpr int64_t T0 = 1'800'000'000'000;
-
-// Keeps every exchange unanswered: the screen never needs a reply here.
-class SilentTransport : public HttpTransport {
-  public:
-    void send(HttpRequest request, std::function<void(HttpResponse)> done) override {
-        sent.push_back(std::move(request));
-        pending.push_back(std::move(done));
-    }
-    std::vector<HttpRequest> sent;
-    std::deque<std::function<void(HttpResponse)>> pending;
-};
 
 Json building(std::string_view type, int64_t level, std::optional<int64_t> ends_at = {}) {
     Json b{{"type", type}, {"level", level}};
@@ -164,7 +153,8 @@ class CityScreenTest : public ::testing::Test {
     }
 
     App app;
-    SilentTransport transport;
+    // Never answered: the screen needs no reply here.
+    test::ScriptedTransport transport;
     std::filesystem::path dir;
     std::unique_ptr<Services> services;
     CityScreen* screen = nullptr;

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,49 +29,9 @@
 #include "platform/label.hpp"
 #include "platform/loop.hpp"
 #include "platform/theme.hpp"
+#include "tests/support/scripted_transport.hpp"
 
 namespace tw::test {
-
-// Queues every exchange; the test answers them in order, later, as the real
-// transport would.
-class ScriptedTransport : public HttpTransport {
-public:
-    struct Pending {
-        HttpRequest request;
-        std::function<void(HttpResponse)> done;
-        std::string path() const {
-            auto at = request.url.find("/api");
-            return at == std::string::npos ? request.url : request.url.substr(at + 4);
-        }
-        Json body() const { return request.body ? json::decode(*request.body).value_or(Json()) : Json(); }
-    };
-    void send(HttpRequest request, std::function<void(HttpResponse)> done) override {
-        pending.push_back({std::move(request), std::move(done)});
-        ++sent;
-    }
-    Pending take() {
-        Pending p = std::move(pending.front());
-        pending.pop_front();
-        return p;
-    }
-    void answer(int status, const std::string& body) {
-        ASSERT_FALSE(pending.empty());
-        Pending p = take();
-        HttpResponse r;
-        r.status = status;
-        r.body = body;
-        p.done(r);
-    }
-    void fail(HttpFailure f) {
-        ASSERT_FALSE(pending.empty());
-        Pending p = take();
-        HttpResponse r;
-        r.failure = f;
-        p.done(r);
-    }
-    std::deque<Pending> pending;
-    int sent = 0;
-};
 
 constexpr int64_t T0 = 1'800'000'000'000;
 
