@@ -7,12 +7,12 @@
 #include "core/sfx.hpp"
 #include "core/ui.hpp"
 #include "platform/button.hpp"
-#include "platform/canvas.hpp"
 #include "platform/containers.hpp"
 #include "platform/files.hpp"
 #include "platform/label.hpp"
 #include "platform/random.hpp"
 #include "platform/text_field.hpp"
+#include "ui/components/modal_frame.hpp"
 
 namespace tw {
 
@@ -25,7 +25,6 @@ constexpr std::array<const char*, 8> HOUSES{"of Ashford",   "the Bold", "Ironhan
                                             "of Greymoor",  "the Fair", "Stormwind",
                                             "of Blackvale", "the Wise"};
 
-const Color VEIL{0, 0, 0, 0.55f};
 const Color INK = Color::hex("#2b2113");
 const Color MUTED = Color::hex("#8a6f49");
 
@@ -38,25 +37,14 @@ std::string NamePrompt::random_name() {
 
 NamePrompt* NamePrompt::open(Control& parent, std::string suggestion) {
     auto* prompt = parent.add<NamePrompt>(std::move(suggestion));
-    Tweens::pop(*prompt->panel_, 1.05f, 0.25);
-    if (UI::has_instance()) {
-        // The closer only runs while the prompt exists (the stack holds it weakly).
-        UI::instance().register_modal(prompt, [prompt] { prompt->confirm(); });
-    }
+    present_modal(*prompt, *prompt->panel_, [prompt] { prompt->confirm(); });
     return prompt;
 }
 
 NamePrompt::NamePrompt(std::string suggestion) {
     name = "NamePrompt";
-    set_full_rect();
     const I18n& i18n = I18n::instance();
-
-    auto* center = add<CenterContainer>();
-    center->set_full_rect();
-    panel_ = center->add<PanelContainer>();
-    panel_->name = "panel";
-    panel_->custom_min_size = {PANEL_MIN_WIDTH, 0};
-    panel_->mouse_filter = MouseFilter::Stop;
+    panel_ = build_modal_frame(*this, PANEL_MIN_WIDTH);
 
     auto* margins = panel_->add<MarginContainer>(36, 36, 36, 36);
     auto* col = margins->add<VBox>(26);
@@ -125,6 +113,6 @@ bool NamePrompt::gui_input(const InputEvent& e) {
     return e.is_pointer();
 }
 
-void NamePrompt::draw(Canvas& canvas) { canvas.fill_rect(Rect({0, 0}, size()), VEIL); }
+void NamePrompt::draw(Canvas& canvas) { draw_modal_veil(*this, canvas); }
 
 }  // namespace tw

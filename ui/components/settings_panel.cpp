@@ -8,18 +8,17 @@
 #include "core/sfx.hpp"
 #include "core/ui.hpp"
 #include "platform/button.hpp"
-#include "platform/canvas.hpp"
 #include "platform/containers.hpp"
 #include "platform/label.hpp"
 #include "platform/switch.hpp"
 #include "platform/text_field.hpp"
+#include "ui/components/modal_frame.hpp"
 
 namespace tw {
 
 namespace {
 
 const char* const LANGUAGES[] = {"en", "ro"};
-const Color VEIL{0, 0, 0, 0.55f};
 const Color INK = Color::hex("#2b2113");
 const Color WOOD = Color::hex("#6b4a2b");
 
@@ -40,23 +39,15 @@ Label* heading(VBox& col, const std::string& text, const char* node_name) {
 
 SettingsPanel* SettingsPanel::open(Control& parent) {
     auto* panel = parent.add<SettingsPanel>();
-    Tweens::pop(*panel->panel_, 1.05f, 0.25);
-    if (UI::has_instance()) UI::instance().register_modal(panel, [panel] { panel->close(); });
+    present_modal(*panel, *panel->panel_, [panel] { panel->close(); });
     return panel;
 }
 
 SettingsPanel::SettingsPanel() {
     name = "SettingsPanel";
-    set_full_rect();
     const I18n& i18n = I18n::instance();
-
-    auto* center = add<CenterContainer>();
-    center->set_full_rect();
-    panel_ = center->add<PanelContainer>();
-    panel_->name = "panel";
-    panel_->custom_min_size = {PANEL_MIN_WIDTH, 0};
     // Presses on the panel stay there; only the veil around it closes.
-    panel_->mouse_filter = MouseFilter::Stop;
+    panel_ = build_modal_frame(*this, PANEL_MIN_WIDTH);
     auto* margins = panel_->add<MarginContainer>(36, 28, 36, 36);
     auto* col = margins->add<VBox>(22);
 
@@ -175,6 +166,6 @@ bool SettingsPanel::gui_input(const InputEvent& e) {
     return true;
 }
 
-void SettingsPanel::draw(Canvas& canvas) { canvas.fill_rect(Rect({0, 0}, size()), VEIL); }
+void SettingsPanel::draw(Canvas& canvas) { draw_modal_veil(*this, canvas); }
 
 }  // namespace tw
