@@ -533,24 +533,7 @@ void BuildingSheet::on_build() {
         refuse_uncovered();
         return;
     }
-    // The reply belongs to the building the order was for, whatever the
-    // sheet shows by the time it comes.
-    std::string type = type_;
-    set_busy(true);
-    Net::instance().request("POST", "/city/build", Json{{"building", type}},
-                            guarded(lifetime(), [this, type](ApiResult r) {
-                                set_busy(false);
-                                if (!r.ok) {
-                                    fail(r.error);
-                                    return;
-                                }
-                                Sfx::instance().play("confirm");
-                                UI::instance().toast(tr("city.started"), UI::KIND_SUCCESS);
-                                GameState::instance().refresh(guarded(lifetime(), [this, type](bool) {
-                                    action_done.emit(type);
-                                    close();
-                                }));
-                            }));
+    send_order("/city/build", Json{{"building", type_}}, "city.started", &BuildingSheet::close);
 }
 
 void BuildingSheet::on_train() {
@@ -560,20 +543,28 @@ void BuildingSheet::on_train() {
         refuse_uncovered();
         return;
     }
+    send_order("/city/train", Json{{"troop", selected_troop_}, {"count", train_count_}}, "city.trained",
+               &BuildingSheet::rebuild);
+}
+
+void BuildingSheet::send_order(const std::string& path, Json body, const char* done_key,
+                               void (BuildingSheet::*then)()) {
+    // The reply belongs to the building the order was for, whatever the
+    // sheet shows by the time it comes.
     std::string type = type_;
     set_busy(true);
-    Net::instance().request("POST", "/city/train", Json{{"troop", selected_troop_}, {"count", train_count_}},
-                            guarded(lifetime(), [this, type](ApiResult r) {
+    Net::instance().request("POST", path, std::move(body),
+                            guarded(lifetime(), [this, type, done_key, then](ApiResult r) {
                                 set_busy(false);
                                 if (!r.ok) {
                                     fail(r.error);
                                     return;
                                 }
                                 Sfx::instance().play("confirm");
-                                UI::instance().toast(tr("city.trained"), UI::KIND_SUCCESS);
-                                GameState::instance().refresh(guarded(lifetime(), [this, type](bool) {
+                                UI::instance().toast(tr(done_key), UI::KIND_SUCCESS);
+                                GameState::instance().refresh(guarded(lifetime(), [this, type, then](bool) {
                                     action_done.emit(type);
-                                    rebuild();
+                                    (this->*then)();
                                 }));
                             }));
 }

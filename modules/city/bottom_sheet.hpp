@@ -135,6 +135,11 @@ private:
 
     void on_build();
     void on_train();
+    // Sends an order for this sheet's building with the sheet busy. When it is
+    // taken: the confirmation sound, the `done_key` toast, a state refresh, then
+    // `action_done` for that building and `then` on the sheet.
+    void send_order(const std::string& path, Json body, const char* done_key,
+                    void (BuildingSheet::*then)());
     void on_help();
     void refuse_uncovered();
     void fail(const std::string& error);
