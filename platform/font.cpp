@@ -54,6 +54,10 @@ struct Registry {
     std::set<std::string, std::less<>> unreadable;
     std::set<std::string, std::less<>> readable;
     std::string default_face;
+    // Files by the path asked for, under the resource root they were found in
+    // (every layout asks, and each answer would otherwise cost a few stats).
+    std::map<std::string, std::string, std::less<>> resolved;
+    std::string resolved_root;
 };
 
 Registry& reg() {
@@ -169,6 +173,18 @@ int Font::measure(std::string_view utf8) const {
 
 std::string Fonts::resolve(std::string_view path) {
     if (path.empty()) return "";
+    auto& r = reg();
+    if (r.resolved_root != files::resource_root()) {
+        r.resolved.clear();
+        r.resolved_root = files::resource_root();
+    }
+    if (auto it = r.resolved.find(path); it != r.resolved.end()) return it->second;
+    std::string file = find_file(path);
+    r.resolved.emplace(std::string(path), file);
+    return file;
+}
+
+std::string Fonts::find_file(std::string_view path) {
     if (path.front() == '/') {
         std::string p(path);
         return is_file(p) ? p : "";
@@ -327,6 +343,7 @@ void Fonts::reset() {
     reg().unreadable.clear();
     reg().readable.clear();
     reg().default_face.clear();
+    reg().resolved.clear();
 }
 
 }  // namespace tw

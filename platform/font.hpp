@@ -87,6 +87,10 @@ class Fonts {
 
     // Closes every cached face and forgets the fallbacks (tests).
     static void reset();
+
+  private:
+    // resolve() without its cache.
+    static std::string find_file(std::string_view path);
 };
 
 }  // namespace tw

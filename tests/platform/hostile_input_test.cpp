@@ -3,7 +3,9 @@
 // input on the gallery. Nothing may crash or hang: a missing or unreadable
 // font, image or sound gives the fallback and the frame goes on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
