@@ -156,6 +156,7 @@ struct CurlTransport::Transfer {
     std::string upload;  // POSTFIELDS points here; it must outlive the exchange
     HttpResponse response;
     bool too_large = false;
+    size_t header_bytes = 0;
     char error[CURL_ERROR_SIZE] = {};
     std::function<void(HttpResponse)> done;
 
@@ -183,6 +184,13 @@ struct CurlTransport::Transfer {
     static size_t on_header(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t len = size * count;
+        // libcurl bounds each header line but not how many come: a server
+        // sending headers for ever is cut off like an endless body.
+        t->header_bytes += len;
+        if (t->header_bytes > MAX_HEADER_BYTES) {
+            t->too_large = true;
+            return 0;
+        }
         std::string_view line(data, len);
         if (line.starts_with("HTTP/")) {
             // A new status line: an interim answer (100 Continue) came before.

@@ -6,7 +6,8 @@
 //
 // Safe by construction: peers and host names are always verified, only http
 // and https are spoken, redirects are never followed, a body larger than
-// MAX_BODY_BYTES aborts the exchange, and nothing is ever logged.
+// MAX_BODY_BYTES (or headers beyond MAX_HEADER_BYTES) aborts the exchange,
+// and nothing is ever logged.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,7 @@ enum class HttpFailure : int {
     Tls = 5,          // handshake or certificate verification failed
     Timeout = 6,      // the whole exchange took longer than its time-out
     Dropped = 7,      // the connection closed or broke before a whole answer came
-    TooLarge = 8,     // the body grew beyond MAX_BODY_BYTES
+    TooLarge = 8,     // the body grew beyond MAX_BODY_BYTES, or the headers beyond MAX_HEADER_BYTES
     Insecure = 9,     // refused before sending: plain http to a host other than this machine
 };
 
@@ -43,6 +44,8 @@ inline int failure_number(HttpFailure f) { return static_cast<int>(f); }
 bool failure_is_local(HttpFailure f);
 
 inline constexpr size_t MAX_BODY_BYTES = 4 * 1024 * 1024;
+// All header lines of an answer together (interim answers included).
+inline constexpr size_t MAX_HEADER_BYTES = 256 * 1024;
 
 struct HttpRequest {
     std::string method = "GET";  // GET, POST, PUT, PATCH or DELETE, upper case

@@ -257,7 +257,7 @@ TEST_F(HttpTest, ACommandIsNeverSentTwice) {
     EXPECT_EQ(posts, 3u);
 }
 
-TEST_F(HttpTest, BodiesAreCappedWhetherOrNotTheirLengthIsAnnounced) {
+TEST_F(HttpTest, BodiesAndHeadersAreCappedWhetherOrNotTheirLengthIsAnnounced) {
     const std::string exact(MAX_BODY_BYTES, 'a');
     const std::string over(MAX_BODY_BYTES + 1, 'a');
     server.on("GET", "/exact", Reply::text(200, exact));
@@ -268,12 +268,22 @@ TEST_F(HttpTest, BodiesAreCappedWhetherOrNotTheirLengthIsAnnounced) {
         r.raw = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + over + over;
         return r;
     }());
+    // Headers without end are cut off the same way.
+    server.on("GET", "/headers", [&] {
+        Reply r;
+        r.raw = "HTTP/1.1 200 OK\r\n";
+        for (size_t i = 0; r.raw->size() < MAX_HEADER_BYTES + 1000; ++i) {
+            r.raw->append("X-Pad-" + std::to_string(i) + ": " + std::string(100, 'h') + "\r\n");
+        }
+        r.raw->append("Content-Length: 2\r\nConnection: close\r\n\r\nok");
+        return r;
+    }());
     server.on("GET", "/small", Reply::text(200, "small"));
 
     HttpResponse ok = exchange(transport, to(server.url() + "/exact"));
     EXPECT_EQ(ok.failure, HttpFailure::None) << ok.failure_detail;
     EXPECT_EQ(ok.body.size(), MAX_BODY_BYTES);
-    for (const char* path : {"/over", "/stream"}) {
+    for (const char* path : {"/over", "/stream", "/headers"}) {
         HttpResponse r = exchange(transport, to(server.url() + path));
         EXPECT_EQ(r.failure, HttpFailure::TooLarge) << path;
         EXPECT_EQ(r.status, 0) << path;
