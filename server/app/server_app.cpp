@@ -1,5 +1,6 @@
 #include "server/app/server_app.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tw::server {
@@ -27,11 +28,7 @@ std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock
         error = "database " + o.db_path + ": " + err;
         return nullptr;
     }
-    RouterOptions ro;
-    ro.rate_per_second = o.rate_limit;
-    ro.rate_burst = std::max(1.0, o.rate_limit * 2);
-    ro.log_requests = o.log_requests;
-    app->router_ = std::make_unique<Router>(*app->game_, ro);
+    app->router_ = std::make_unique<Router>(*app->game_, router_options(o));
 
     ListenerOptions lo;
     lo.host = o.host;
@@ -51,6 +48,14 @@ ServerApp::~ServerApp() {
     listener_.reset();
     router_.reset();
     if (game_) game_->close();
+}
+
+RouterOptions router_options(const ServerOptions& o) {
+    RouterOptions ro;
+    ro.rate_per_second = o.rate_limit;
+    ro.rate_burst = std::max(1.0, o.rate_limit * 2);
+    ro.log_requests = o.log_requests;
+    return ro;
 }
 
 std::string ServerApp::address() const {

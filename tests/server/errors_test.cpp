@@ -1,8 +1,12 @@
 // The error envelope, HTTP limits, methods and paths, the rate limit and
 // keep-alive.
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
+#include <vector>
 
+#include "server/http/rate_limiter.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace tw::server::test {
@@ -155,6 +159,28 @@ TEST_F(ErrorsTest, OneLoginSendingTooFastGets429) {
     EXPECT_EQ(json::str(r.json, "error"), "too many requests");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(c.request("GET", "/api/season", {}, fast.token).status, 200);
+}
+
+// The default limit against the client at its busiest: the state poll every
+// 5 s, the chat poll every 3 s and the events poll every 10 s all at once,
+// a help-all through 19 requests 0.12 s apart with the reload after it, and
+// a fling across the map that fetches every few tiles, one fetch at a time,
+// followed by the state and the season. Not one request may be refused.
+TEST(RateLimitTest, TheClientsBusiestPlayIsNeverLimited) {
+    using std::chrono::milliseconds;
+    RouterOptions ro = router_options(ServerOptions{});
+    RateLimiter limiter(ro.rate_per_second, ro.rate_burst);
+    std::vector<milliseconds> sends;
+    for (int t = 0; t < 120'000; t += 5000) sends.emplace_back(t);
+    for (int t = 0; t < 120'000; t += 3000) sends.emplace_back(t);
+    for (int t = 0; t < 120'000; t += 10'000) sends.emplace_back(t);
+    for (int i = 0; i <= 19; ++i) sends.emplace_back(30'000 + 120 * i);
+    for (int i = 0; i < 12; ++i) sends.emplace_back(30'500 + 40 * i);
+    sends.emplace_back(31'000);
+    sends.emplace_back(31'000);
+    std::sort(sends.begin(), sends.end());
+    const std::chrono::steady_clock::time_point start{};
+    for (milliseconds t : sends) EXPECT_TRUE(limiter.allow("client", start + t)) << "at " << t.count() << " ms";
 }
 
 }  // namespace
