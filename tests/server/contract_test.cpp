@@ -15,28 +15,44 @@ enum class Kind { Text, Integer, Number, Bool, Object, List, TextOrNull, Integer
 
 const char* kind_name(Kind k) {
     switch (k) {
-        case Kind::Text: return "text";
-        case Kind::Integer: return "whole number";
-        case Kind::Number: return "number";
-        case Kind::Bool: return "true or false";
-        case Kind::Object: return "object";
-        case Kind::List: return "list";
-        case Kind::TextOrNull: return "text or null";
-        case Kind::IntegerOrNull: return "whole number or null";
+        case Kind::Text:
+            return "text";
+        case Kind::Integer:
+            return "whole number";
+        case Kind::Number:
+            return "number";
+        case Kind::Bool:
+            return "true or false";
+        case Kind::Object:
+            return "object";
+        case Kind::List:
+            return "list";
+        case Kind::TextOrNull:
+            return "text or null";
+        case Kind::IntegerOrNull:
+            return "whole number or null";
     }
     return "?";
 }
 
 bool has_kind(const Json& v, Kind k) {
     switch (k) {
-        case Kind::Text: return v.is_string();
-        case Kind::Integer: return v.is_number_integer();
-        case Kind::Number: return v.is_number();
-        case Kind::Bool: return v.is_boolean();
-        case Kind::Object: return v.is_object();
-        case Kind::List: return v.is_array();
-        case Kind::TextOrNull: return v.is_string() || v.is_null();
-        case Kind::IntegerOrNull: return v.is_number_integer() || v.is_null();
+        case Kind::Text:
+            return v.is_string();
+        case Kind::Integer:
+            return v.is_number_integer();
+        case Kind::Number:
+            return v.is_number();
+        case Kind::Bool:
+            return v.is_boolean();
+        case Kind::Object:
+            return v.is_object();
+        case Kind::List:
+            return v.is_array();
+        case Kind::TextOrNull:
+            return v.is_string() || v.is_null();
+        case Kind::IntegerOrNull:
+            return v.is_number_integer() || v.is_null();
     }
     return false;
 }
@@ -68,7 +84,8 @@ void expect_shape(const Json& doc, const Shape& shape, const std::string& what) 
         if (!v) {
             ADD_FAILURE() << what << ": " << f.path << " is missing in " << doc.dump();
         } else if (!has_kind(*v, f.kind)) {
-            ADD_FAILURE() << what << ": " << f.path << " should be " << kind_name(f.kind) << ", is " << v->dump();
+            ADD_FAILURE() << what << ": " << f.path << " should be " << kind_name(f.kind) << ", is "
+                          << v->dump();
         }
     }
 }
@@ -76,12 +93,15 @@ void expect_shape(const Json& doc, const Shape& shape, const std::string& what) 
 // Every entry of a list that must not be empty (an empty one would prove
 // nothing about its entries).
 void expect_each(const Json& list, const Shape& shape, const std::string& what) {
-    ASSERT_TRUE(list.is_array() && !list.empty()) << what << " should be a list with entries: " << list.dump();
+    ASSERT_TRUE(list.is_array() && !list.empty())
+        << what << " should be a list with entries: " << list.dump();
     for (const Json& entry : list) expect_shape(entry, shape, what);
 }
 
-const Shape RESOURCES_SHAPE = {{"wood", Kind::Number}, {"stone", Kind::Number}, {"gold", Kind::Number}};
-const Shape TROOPS_SHAPE = {{"spearmen", Kind::Integer}, {"cavalry", Kind::Integer}, {"archers", Kind::Integer}};
+const Shape RESOURCES_SHAPE = {
+    {"wood", Kind::Number}, {"stone", Kind::Number}, {"gold", Kind::Number}};
+const Shape TROOPS_SHAPE = {
+    {"spearmen", Kind::Integer}, {"cavalry", Kind::Integer}, {"archers", Kind::Integer}};
 
 Shape prefixed(const std::string& prefix, const Shape& shape) {
     Shape out;
@@ -95,7 +115,7 @@ Shape join(Shape a, const Shape& b) {
 }
 
 class ContractTest : public ServerFixture {
-protected:
+  protected:
     void SetUp() override {
         start();
         me = login("contract-me", "Contract");
@@ -113,23 +133,26 @@ protected:
     void raid_a_camp(int64_t spearmen = 400) {
         give_troops(me, spearmen, 0, 0);
         Json camp = first_of("camp");
-        ClientResponse r = post("/attack",
-                                {{"targetType", "camp"},
-                                 {"targetId", json::str(camp, "id")},
-                                 {"troops", {{"spearmen", spearmen}, {"cavalry", 0}, {"archers", 0}}}},
-                                me);
+        ClientResponse r =
+            post("/attack",
+                 {{"targetType", "camp"},
+                  {"targetId", json::str(camp, "id")},
+                  {"troops", {{"spearmen", spearmen}, {"cavalry", 0}, {"archers", 0}}}},
+                 me);
         ASSERT_EQ(r.status, 200) << r.body;
         advance(static_cast<double>(json::integer(r.json, "arrivesAt") - now_ms()) / 1000.0);
     }
     void found_alliance() {
-        ASSERT_EQ(post("/alliances", {{"name", "Contract Keepers"}, {"tag", "CK"}}, me).status, 200);
+        ASSERT_EQ(post("/alliances", {{"name", "Contract Keepers"}, {"tag", "CK"}}, me).status,
+                  200);
     }
 
     Player me;
 };
 
 TEST_F(ContractTest, GuestLogin) {
-    ClientResponse r = http_request(port(), "POST", "/api/auth/guest", R"({"deviceId": "contract-new"})");
+    ClientResponse r =
+        http_request(port(), "POST", "/api/auth/guest", R"({"deviceId": "contract-new"})");
     ASSERT_EQ(r.status, 200);
     expect_shape(r.json, {{"token", Kind::Text}, {"playerId", Kind::Text}}, "login");
 }
@@ -168,14 +191,17 @@ TEST_F(ContractTest, StateDocument) {
                       prefixed("city.troops", TROOPS_SHAPE)),
                  "state");
     // A member's alliance fields are texts, not null.
-    expect_shape(s, {{"player.allianceId", Kind::Text}, {"player.allianceTag", Kind::Text}}, "state of a member");
+    expect_shape(s, {{"player.allianceId", Kind::Text}, {"player.allianceTag", Kind::Text}},
+                 "state of a member");
 
     Json city = json::object(s, "city");
-    expect_each(json::list(city, "buildings"),
-                {{"type", Kind::Text}, {"level", Kind::Integer}, {"upgradeEndsAt", Kind::IntegerOrNull}}, "building");
+    expect_each(
+        json::list(city, "buildings"),
+        {{"type", Kind::Text}, {"level", Kind::Integer}, {"upgradeEndsAt", Kind::IntegerOrNull}},
+        "building");
     EXPECT_EQ(json::list(city, "buildings").size(), 7u);
-    expect_each(json::list(city, "trainingQueue"), {{"troop", Kind::Text}, {"count", Kind::Integer}},
-                "training batch");
+    expect_each(json::list(city, "trainingQueue"),
+                {{"troop", Kind::Text}, {"count", Kind::Integer}}, "training batch");
     expect_each(json::list(s, "marches"),
                 {{"id", Kind::Text},
                  {"targetId", Kind::Text},
@@ -192,7 +218,10 @@ TEST_F(ContractTest, MapDocumentAndAttackAnswers) {
     ASSERT_EQ(r.status, 200);
     expect_shape(r.json, {{"tiles", Kind::List}}, "map");
 
-    const Shape entity = {{"x", Kind::Integer}, {"y", Kind::Integer}, {"kind", Kind::Text}, {"id", Kind::Text},
+    const Shape entity = {{"x", Kind::Integer},
+                          {"y", Kind::Integer},
+                          {"kind", Kind::Text},
+                          {"id", Kind::Text},
                           {"name", Kind::Text}};
     Json own, bot, camp, citadel;
     for (const Json& e : json::list(r.json, "tiles")) {
@@ -208,8 +237,10 @@ TEST_F(ContractTest, MapDocumentAndAttackAnswers) {
                                {"allianceTag", Kind::Text},
                                {"bot", Kind::Bool}}),
                  "own city");
-    expect_shape(bot, join(entity, {{"level", Kind::Integer}, {"power", Kind::Integer}, {"bot", Kind::Bool}}),
-                 "computer city");
+    expect_shape(
+        bot,
+        join(entity, {{"level", Kind::Integer}, {"power", Kind::Integer}, {"bot", Kind::Bool}}),
+        "computer city");
     expect_shape(camp, join(entity, {{"level", Kind::Integer}}), "camp");
     expect_shape(citadel, join(entity, {{"locked", Kind::Bool}}), "citadel");
 
@@ -253,7 +284,8 @@ TEST_F(ContractTest, BattleReportDocument) {
     ASSERT_EQ(r.status, 200);
     expect_shape(r.json,
                  join(join(REPORT_SUMMARY, {{"rounds", Kind::List}}),
-                      join(prefixed("attacker.troops", TROOPS_SHAPE), prefixed("defender.troops", TROOPS_SHAPE))),
+                      join(prefixed("attacker.troops", TROOPS_SHAPE),
+                           prefixed("defender.troops", TROOPS_SHAPE))),
                  "battle report");
     expect_each(json::list(r.json, "rounds"),
                 {{"attackerRemaining", Kind::Integer},
@@ -280,10 +312,11 @@ TEST_F(ContractTest, AllianceSummaries) {
 TEST_F(ContractTest, AllianceDocument) {
     found_alliance();
     Player friend_ = login("contract-friend");
-    ASSERT_EQ(post("/alliances/" + json::str(json::object(state(me), "player"), "allianceId") + "/join",
-                   Json::object(), friend_)
-                  .status,
-              200);
+    ASSERT_EQ(
+        post("/alliances/" + json::str(json::object(state(me), "player"), "allianceId") + "/join",
+             Json::object(), friend_)
+            .status,
+        200);
     ASSERT_EQ(post("/city/build", {{"building", "lumberMill"}}, me).status, 200);
     ASSERT_EQ(post("/alliance/help-request", {{"building", "lumberMill"}}, me).status, 200);
 
@@ -297,8 +330,8 @@ TEST_F(ContractTest, AllianceDocument) {
                   {"members", Kind::List},
                   {"helpRequests", Kind::List}},
                  "alliance");
-    expect_each(json::list(r.json, "members"), {{"name", Kind::Text}, {"role", Kind::Text}, {"power", Kind::Integer}},
-                "member");
+    expect_each(json::list(r.json, "members"),
+                {{"name", Kind::Text}, {"role", Kind::Text}, {"power", Kind::Integer}}, "member");
     expect_each(json::list(r.json, "helpRequests"),
                 {{"id", Kind::Text},
                  {"playerId", Kind::Text},
@@ -344,10 +377,14 @@ TEST_F(ContractTest, EventsDocument) {
                 {{"name", Kind::Text}, {"score", Kind::Integer}}, "event ranking");
 
     // Between invasions the next one is announced.
-    advance(static_cast<double>(json::integer(json::object(r.json, "active"), "endsAt") - now_ms()) / 1000.0 + 1);
+    advance(
+        static_cast<double>(json::integer(json::object(r.json, "active"), "endsAt") - now_ms()) /
+            1000.0 +
+        1);
     r = get("/events", me);
     EXPECT_TRUE(json::field(r.json, "active") == nullptr) << r.body;
-    expect_shape(r.json, {{"next.kind", Kind::Text}, {"next.startsAt", Kind::Integer}}, "next event");
+    expect_shape(r.json, {{"next.kind", Kind::Text}, {"next.startsAt", Kind::Integer}},
+                 "next event");
 }
 
 TEST_F(ContractTest, SeasonDocument) {
