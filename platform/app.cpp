@@ -369,6 +369,10 @@ void App::handle_sdl_event(const void* raw) {
             ev.type = InputType::TextInput;
             ev.text = e.text.text;
             break;
+        case SDL_TEXTEDITING:
+            ev.type = InputType::TextEditing;
+            ev.text = e.edit.text;
+            break;
         default:
             return;
     }
@@ -399,7 +403,8 @@ void App::dispatch(const InputEvent& e) {
     switch (e.type) {
         case InputType::KeyDown:
         case InputType::KeyUp:
-        case InputType::TextInput: {
+        case InputType::TextInput:
+        case InputType::TextEditing: {
             bool used = false;
             if (focused_ && focused_->is_visible_in_tree() && focused_->enabled())
                 used = deliver(focused_, e);

@@ -169,6 +169,10 @@ bool TextField::gui_input(const InputEvent& e) {
         insert_text(e.text);
         return true;
     }
+    if (e.type == InputType::TextEditing) {
+        set_composition(e.text);
+        return true;
+    }
     if (e.type != InputType::KeyDown) return false;
     const std::string& k = e.key;
     if (k == "Backspace")

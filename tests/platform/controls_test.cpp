@@ -326,7 +326,10 @@ TEST_F(ControlsTest, InputMethodCompositionIsShownButNotTypedUntilCommitted) {
     int changes = 0;
     Connection c = f->text_changed.connect([&](const std::string&) { ++changes; });
     tap({850, 140});
-    f->set_composition("șu\nl");
+    InputEvent editing;
+    editing.type = InputType::TextEditing;  // as the window delivers it to the focused field
+    editing.text = "șu\nl";
+    app.inject(editing);
     app.frame();
     EXPECT_EQ(f->text(), "Ora");
     EXPECT_EQ(f->composition(), "șu l") << "one line, like typed text";
