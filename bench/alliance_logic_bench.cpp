@@ -8,11 +8,19 @@
 
 namespace {
 
+// A name with a number, appended (GCC 12 warns falsely on "text" + to_string).
+std::string tag(const char* prefix, int64_t n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
+
+
 tw::Json message(int i) {
-    return tw::Json{{"id", "m" + std::to_string(i)},
+    return tw::Json{{"id", tag("m", i)},
                     {"ts", 1700000000000 + int64_t{i} * 1500},
-                    {"playerId", "p" + std::to_string(i % 20)},
-                    {"playerName", "Player " + std::to_string(i % 20)},
+                    {"playerId", tag("p", i % 20)},
+                    {"playerName", tag("Player ", i % 20)},
                     {"text", "Send help to the quarry, we are under attack near the river " +
                                  std::to_string(i)}};
 }

@@ -12,6 +12,14 @@
 
 namespace {
 
+// A name with a number, appended (GCC 12 warns falsely on "text" + to_string).
+std::string tag(const char* prefix, int64_t n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
+
+
 class NoTransport : public tw::HttpTransport {
   public:
     void send(tw::HttpRequest, std::function<void(tw::HttpResponse)>) override {}
@@ -30,8 +38,8 @@ std::string realistic_document() {
     }
     tw::Json marches = tw::Json::array();
     for (int i = 0; i < 4; ++i) {
-        marches.push_back({{"id", "m" + std::to_string(i)},
-                           {"targetId", "camp-" + std::to_string(i)},
+        marches.push_back({{"id", tag("m", i)},
+                           {"targetId", tag("camp-", i)},
                            {"x", 10 + i},
                            {"y", 20 - i},
                            {"arrivesAt", 1.8e12 + i},

@@ -238,8 +238,10 @@ void CityScreen::show_production() {
         double gain = Formulas::round_half_away(per_hour * PRODUCTION_SECONDS / 3600.0);
         if (gain <= 0) gain = 1;
         const Vec2 at{static_cast<float>(random::uniform(-20, 20)), -50};
-        FloatingText::spawn(*p, at, "+" + std::to_string(static_cast<int64_t>(gain)),
-                            resource_color(resource), 26, 54);
+        // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on "+" + string.
+        std::string text = "+";
+        text += std::to_string(static_cast<int64_t>(gain));
+        FloatingText::spawn(*p, at, text, resource_color(resource), 26, 54);
     }
 }
 
