@@ -27,7 +27,8 @@ bool read_size(std::string_view s, int& w, int& h) {
 
 const char* cli_usage() {
     return "usage: tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]\n"
-           "                [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]\n";
+           "                [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]\n"
+           "                [--safe-area TOP,BOTTOM]\n";
 }
 
 CliParse parse_cli(const std::vector<std::string_view>& args) {
@@ -98,6 +99,25 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
                 out.error = "--run-for needs a number of seconds";
             else
                 o.run_for = s;
+        } else if (arg == "--safe-area") {
+            float top = -1, bottom = -1;
+            bool read = take(v);
+            if (read) {
+                size_t comma = v.find(',');
+                read = comma != std::string_view::npos;
+                if (read) {
+                    std::string_view a = v.substr(0, comma), b = v.substr(comma + 1);
+                    auto [pa, ea] = std::from_chars(a.data(), a.data() + a.size(), top);
+                    auto [pb, eb] = std::from_chars(b.data(), b.data() + b.size(), bottom);
+                    read = ea == std::errc() && eb == std::errc() && pa == a.data() + a.size() &&
+                           pb == b.data() + b.size() && std::isfinite(top) && std::isfinite(bottom) &&
+                           top >= 0 && bottom >= 0 && top <= 1000 && bottom <= 1000;
+                }
+            }
+            if (!read)
+                out.error = "--safe-area needs TOP,BOTTOM in logical units (0 to 1000)";
+            else
+                o.safe_top = top, o.safe_bottom = bottom;
         } else {
             out.error = "unknown option " + name;
         }
@@ -145,6 +165,8 @@ AppOptions app_options(const CliOptions& o) {
         a.vsync = false;
     }
     if (o.width > 0) a.width = o.width, a.height = o.height;
+    a.safe_top = o.safe_top;
+    a.safe_bottom = o.safe_bottom;
     return a;
 }
 

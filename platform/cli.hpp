@@ -2,6 +2,7 @@
 // The command line of the game binary:
 //   tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]
 //            [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]
+//            [--safe-area TOP,BOTTOM]
 // Each option also takes the form --name=value. Runs play in real time. A
 // headless run ends after --run-for seconds when given; else one second after
 // its script's last action (so the screen settles), or after
@@ -27,6 +28,9 @@ struct CliOptions {
     std::string script_path;
     std::string screenshot;
     double run_for = -1;  // seconds; below 0: until quit
+    // --safe-area TOP,BOTTOM: insets in logical units, to try notched layouts
+    // on a desktop (below 0: ask the system).
+    float safe_top = -1, safe_bottom = -1;
     bool gallery = false;
     bool help = false;
 };

@@ -96,7 +96,7 @@ TEST(ScriptParse, EmptyScriptAndMissingFile) {
 TEST(Cli, ReadsOptionsInBothForms) {
     CliParse p = parse_cli({"--headless", "--size", "720x1280", "--data-dir=/tmp/d", "--server",
                             "http://127.0.0.1:8080", "--script", "s.txt", "--screenshot=out.png",
-                            "--run-for", "2.5", "--gallery"});
+                            "--run-for", "2.5", "--gallery", "--safe-area", "88,34"});
     ASSERT_TRUE(p.ok()) << p.error;
     const CliOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -111,6 +111,8 @@ TEST(Cli, ReadsOptionsInBothForms) {
     AppOptions a = app_options(o);
     EXPECT_TRUE(a.headless);
     EXPECT_EQ(a.width, 720);
+    EXPECT_FLOAT_EQ(a.safe_top, 88);
+    EXPECT_FLOAT_EQ(a.safe_bottom, 34);
 
     AppOptions d = app_options(parse_cli(std::vector<std::string_view>{"--headless"}).options);
     EXPECT_EQ(d.width, 1080);
@@ -122,6 +124,7 @@ TEST(Cli, MistakesAreErrors) {
         {"--size"},     {"--size", "1080"},    {"--size", "0x10"},  {"--size", "10x-3"},
         {"--size=axb"}, {"--run-for", "soon"}, {"--run-for", "-1"}, {"--script"},
         {"--server="},  {"--fullscreen"},      {"--headless=yes"},  {"extra"},
+        {"--safe-area", "40"}, {"--safe-area", "a,b"}, {"--safe-area", "-1,0"},
     };
     for (const auto& args : bad) {
         CliParse p = parse_cli(args);
