@@ -16,6 +16,7 @@
 #include "platform/camera_view.hpp"
 #include "platform/loop.hpp"
 #include "platform/texture.hpp"
+#include "tests/support/headless_app.hpp"
 
 namespace tw {
 namespace {
@@ -30,14 +31,7 @@ struct Painter : Control {
 class CanvasTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Loop::get().reset();
-        AppOptions o;
-        o.headless = true;
-        o.width = 1080;
-        o.height = 600;
-        o.manual_clock = true;
-        o.audio = false;
-        ASSERT_TRUE(app.init(o));
+        ASSERT_TRUE(test::open_headless_app(app, 1080, 600));
         app.clear_color = BLACK;
         painter = app.root().add<Painter>();
         painter->set_full_rect();

@@ -6,6 +6,7 @@
 #include "platform/app.hpp"
 #include "platform/controls.hpp"
 #include "platform/loop.hpp"
+#include "tests/support/headless_app.hpp"
 
 namespace tw {
 namespace {
@@ -13,14 +14,7 @@ namespace {
 class ContainersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Loop::get().reset();
-        AppOptions o;
-        o.headless = true;
-        o.width = 1080;
-        o.height = 1920;
-        o.manual_clock = true;
-        o.audio = false;
-        ASSERT_TRUE(app.init(o));
+        ASSERT_TRUE(test::open_headless_app(app, 1080, 1920));
     }
     void TearDown() override { Loop::get().reset(); }
 

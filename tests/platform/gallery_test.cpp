@@ -14,6 +14,7 @@
 #include "platform/controls.hpp"
 #include "platform/gallery.hpp"
 #include "platform/loop.hpp"
+#include "tests/support/headless_app.hpp"
 
 namespace tw {
 namespace {
@@ -55,14 +56,7 @@ std::string shot_dir() {
 class GalleryTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        Loop::get().reset();
-        AppOptions o;
-        o.headless = true;
-        o.width = 1080;
-        o.height = 1920;
-        o.manual_clock = true;
-        o.audio = false;
-        ASSERT_TRUE(app.init(o));
+        ASSERT_TRUE(test::open_headless_app(app, 1080, 1920));
     }
     void TearDown() override { Loop::get().reset(); }
     App app;

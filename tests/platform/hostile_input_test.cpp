@@ -28,6 +28,7 @@
 #include "platform/texture.hpp"
 #include "platform/theme.hpp"
 #include "platform/tween.hpp"
+#include "tests/support/headless_app.hpp"
 
 namespace tw {
 namespace {
@@ -98,14 +99,7 @@ std::string noise(size_t n, uint64_t seed) {
 class HostileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Loop::get().reset();
-        AppOptions o;
-        o.headless = true;
-        o.width = 540;
-        o.height = 960;
-        o.manual_clock = true;
-        o.audio = false;
-        ASSERT_TRUE(app.init(o));
+        ASSERT_TRUE(test::open_headless_app(app, 540, 960));
         old_root_ = files::resource_root();
         dir_ = fs::temp_directory_path() / ("tw_hostile_" + std::to_string(::getpid()));
         fs::remove_all(dir_);

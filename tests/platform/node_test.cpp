@@ -11,6 +11,7 @@
 
 #include "platform/app.hpp"
 #include "platform/loop.hpp"
+#include "tests/support/headless_app.hpp"
 
 namespace tw {
 namespace {
@@ -18,14 +19,7 @@ namespace {
 class NodeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Loop::get().reset();
-        AppOptions o;
-        o.headless = true;
-        o.width = 108;
-        o.height = 192;
-        o.manual_clock = true;
-        o.audio = false;
-        ASSERT_TRUE(app.init(o));
+        ASSERT_TRUE(test::open_headless_app(app, 108, 192));
     }
     void TearDown() override { Loop::get().reset(); }
     App app;

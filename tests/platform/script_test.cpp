@@ -13,6 +13,7 @@
 #include "platform/control.hpp"
 #include "platform/driver.hpp"
 #include "platform/loop.hpp"
+#include "tests/support/headless_app.hpp"
 
 namespace tw {
 namespace {
@@ -136,14 +137,7 @@ TEST(Cli, MistakesAreErrors) {
 class ScriptPlay : public ::testing::Test {
   protected:
     void SetUp() override {
-        Loop::get().reset();
-        AppOptions o;
-        o.headless = true;
-        o.width = 540;
-        o.height = 960;
-        o.manual_clock = true;
-        o.audio = false;
-        ASSERT_TRUE(app.init(o));
+        ASSERT_TRUE(test::open_headless_app(app, 540, 960));
     }
     void TearDown() override { Loop::get().reset(); }
     App app;

@@ -17,6 +17,7 @@
 #include "platform/controls.hpp"
 #include "platform/files.hpp"
 #include "platform/loop.hpp"
+#include "tests/support/headless_app.hpp"
 
 namespace tw {
 namespace {
@@ -172,14 +173,7 @@ TEST_F(BuildThemeTool, ASaveThatFailsEndsWithStatusOne) {
 class ThemedControls : public ::testing::Test {
 protected:
     void SetUp() override {
-        Loop::get().reset();
-        AppOptions o;
-        o.headless = true;
-        o.width = 1080;
-        o.height = 1920;
-        o.manual_clock = true;
-        o.audio = false;
-        ASSERT_TRUE(app.init(o));
+        ASSERT_TRUE(test::open_headless_app(app, 1080, 1920));
         auto t = Theme::load_resource("ui/theme/tarnwick_theme");
         ASSERT_TRUE(t.has_value());
         app.set_theme(std::make_shared<Theme>(*t));

@@ -15,6 +15,7 @@
 #include "platform/loop.hpp"
 #include "platform/particles.hpp"
 #include "platform/progress_bar.hpp"
+#include "tests/support/headless_app.hpp"
 
 namespace tw {
 namespace {
@@ -25,14 +26,7 @@ constexpr int64_t T0 = 1'800'000'000'000;
 class BuildingPlotTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Loop::get().reset();
-        AppOptions o;
-        o.headless = true;
-        o.width = 540;
-        o.height = 960;
-        o.manual_clock = true;
-        o.audio = false;
-        ASSERT_TRUE(app.init(o));
+        ASSERT_TRUE(test::open_headless_app(app, 540, 960));
         Loop::get().use_manual_clock(T0);
         auto en = files::read_resource("assets/i18n/en.json");
         ASSERT_TRUE(en && I18n::instance().add_table("en", *en));
