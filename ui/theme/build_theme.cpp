@@ -18,6 +18,7 @@
 #include "platform/files.hpp"
 #include "platform/font.hpp"
 #include "platform/theme.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace {
 
@@ -25,17 +26,7 @@ using tw::Color;
 using tw::StyleBox;
 using tw::Theme;
 
-const Color INK = Color::hex("#2b2113");
-const Color PARCHMENT = Color::hex("#f3e4c3");
-const Color GOLD = Color::hex("#d9a441");
-const Color GOLD_DARK = Color::hex("#b07d2a");
-const Color WOOD = Color::hex("#6b4a2b");  // brown labels of the screens
-const Color WOOD_DARK = Color::hex("#4a3119");
-const Color PANEL_BG = Color::hex("#f6ecd4");
-const Color PANEL_EDGE = Color::hex("#a9834d");
-const Color MUTED = Color::hex("#8a6f49");   // secondary texts of the screens
-const Color DANGER = Color::hex("#b14646");  // warnings of the screens
-const Color GOOD = Color::hex("#2f7d4f");    // positive values of the screens
+using namespace tw::palette::theme;
 
 constexpr const char* DEFAULT_FONT = "ui/fonts/Quillon Future Narrow.ttf";
 constexpr const char* THEME_RESOURCE = "ui/theme/tarnwick_theme";
@@ -55,13 +46,13 @@ void add_styles(Theme& t) {
     t.set_box("button", "normal", box(GOLD, GOLD_DARK));
     t.set_box("button", "hover", box(GOLD.lightened(0.08f), GOLD_DARK));
     t.set_box("button", "pressed", box(GOLD_DARK, WOOD_DARK));
-    t.set_box("button", "disabled", box(Color::hex("#cbbfa6"), Color::hex("#a79a80")));
+    t.set_box("button", "disabled", box(DISABLED_BG, DISABLED_EDGE));
     t.set_box("button", "focus", StyleBox{});  // no focus frame
     t.set_color("button", "text", INK);
     t.set_color("button", "text_hover", INK);
     t.set_color("button", "text_focus", INK);
     t.set_color("button", "text_pressed", PARCHMENT);
-    t.set_color("button", "text_disabled", Color::hex("#8a8168"));
+    t.set_color("button", "text_disabled", DISABLED_TEXT);
     t.set_size("button", "font_size", 32);
 
     t.set_box("panel", "background", box(PANEL_BG, PANEL_EDGE, 18, 3));
@@ -74,8 +65,8 @@ void add_styles(Theme& t) {
     t.set_color("progress_bar", "text", PARCHMENT);
     t.set_size("progress_bar", "font_size", 24);
 
-    t.set_box("text_field", "normal", box(Color::hex("#fffaf0"), PANEL_EDGE, 12, 2));
-    t.set_box("text_field", "focused", box(Color::hex("#fffaf0"), GOLD, 12, 3));
+    t.set_box("text_field", "normal", box(FIELD_BG, PANEL_EDGE, 12, 2));
+    t.set_box("text_field", "focused", box(FIELD_BG, GOLD, 12, 3));
     t.set_color("text_field", "text", INK);
     t.set_color("text_field", "caret", INK);
     t.set_size("text_field", "font_size", 30);

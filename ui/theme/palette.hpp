@@ -1,0 +1,74 @@
+#pragma once
+// Every colour the game paints with, by name, and the smallest text size a
+// player is asked to read. This header and the theme resource that
+// build_theme writes from it are the only places where colour values are
+// written down: a screen names a colour from here (or takes it from the
+// window's theme) and never spells out a value of its own, so a change of
+// palette is a change of this one file.
+//
+// Each group belongs to one part of the game; a screen uses its own group and
+// the shared ones (`theme`, `social`). Values are 0xRRGGBB, opaque unless an
+// alpha is given.
+
+#include <cstdint>
+
+#include "platform/color.hpp"
+
+namespace tw::palette {
+
+constexpr Color rgb(uint32_t v, float alpha = 1.0f) {
+    return {static_cast<float>((v >> 16) & 0xff) / 255.0f,
+            static_cast<float>((v >> 8) & 0xff) / 255.0f, static_cast<float>(v & 0xff) / 255.0f,
+            alpha};
+}
+
+// The smallest font size (logical units, on the phone's screen after any world
+// zoom) of a text the player must read.
+inline constexpr float MIN_TEXT_SIZE = 24;
+
+// The warm parchment look of the application theme and of the city's sheets.
+namespace theme {
+inline constexpr Color INK = rgb(0x2b2113);
+inline constexpr Color PARCHMENT = rgb(0xf3e4c3);
+inline constexpr Color GOLD = rgb(0xd9a441);
+inline constexpr Color GOLD_DARK = rgb(0xb07d2a);
+inline constexpr Color WOOD = rgb(0x6b4a2b);  // brown labels of the screens
+inline constexpr Color WOOD_DARK = rgb(0x4a3119);
+inline constexpr Color PANEL_BG = rgb(0xf6ecd4);
+inline constexpr Color PANEL_EDGE = rgb(0xa9834d);
+inline constexpr Color MUTED = rgb(0x8a6f49);   // secondary texts of the screens
+inline constexpr Color DANGER = rgb(0xb14646);  // warnings, missing amounts
+inline constexpr Color GOOD = rgb(0x2f7d4f);    // gains, positive values
+inline constexpr Color FIELD_BG = rgb(0xfffaf0);
+inline constexpr Color DISABLED_BG = rgb(0xcbbfa6);
+inline constexpr Color DISABLED_EDGE = rgb(0xa79a80);
+inline constexpr Color DISABLED_TEXT = rgb(0x8a8168);
+}  // namespace theme
+
+// The darker look shared by the alliance, events and shop screens.
+namespace social {
+inline constexpr Color BG = rgb(0x141d33);
+inline constexpr Color PANEL = rgb(0x1d2944);
+inline constexpr Color PANEL_2 = rgb(0x25335a);
+inline constexpr Color GOLD = rgb(0xf2c14e);
+inline constexpr Color GOLD_DIM = rgb(0xb8903a);
+inline constexpr Color TEXT = rgb(0xeaf0fb);
+inline constexpr Color TEXT_MUTE = rgb(0x8fa2c4);
+inline constexpr Color GOOD = rgb(0x5fcf80);
+inline constexpr Color BAD = rgb(0xe06060);
+inline constexpr Color ACCENT = rgb(0x6f8bd6);
+}  // namespace social
+
+// The world map: terrain, relations, marches, panels.
+namespace map {
+}  // namespace map
+
+// The battle replay: field, sides, effects, banner.
+namespace battle {
+}  // namespace battle
+
+// The events screen and the shop, beyond the social palette.
+namespace events {
+}  // namespace events
+
+}  // namespace tw::palette
