@@ -1,5 +1,6 @@
 #include "platform/json.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -101,6 +102,24 @@ int64_t integer(const Json& obj, std::string_view key, int64_t def) {
     const Json* f = field(obj, key);
     if (!f) return def;
     return as_integer(*f).value_or(def);
+}
+
+int64_t integer_in(const Json& obj, std::string_view key, int64_t lo, int64_t hi, int64_t def) {
+    const Json* f = field(obj, key);
+    if (!f || !f->is_number()) return def;
+    if (auto v = as_integer(*f)) return std::clamp(*v, lo, hi);
+    // Finite or not, a number beyond the 64-bit range lies beyond either end.
+    double d = f->get<double>();
+    if (std::isnan(d)) return def;
+    return d > 0 ? hi : lo;
+}
+
+double real_in(const Json& obj, std::string_view key, double lo, double hi, double def) {
+    const Json* f = field(obj, key);
+    if (!f || !f->is_number()) return def;
+    double d = f->get<double>();
+    if (std::isnan(d)) return def;
+    return std::clamp(d, lo, hi);
 }
 
 bool boolean(const Json& obj, std::string_view key, bool def) {

@@ -34,6 +34,10 @@ std::string str(const Json& obj, std::string_view key, std::string_view def = ""
 double real(const Json& obj, std::string_view key, double def = 0.0);
 int64_t integer(const Json& obj, std::string_view key, int64_t def = 0);
 bool boolean(const Json& obj, std::string_view key, bool def = false);
+// Numbers from outside kept to the range the rules allow: absent gives `def`
+// (itself not clamped), anything present is clamped into [lo, hi].
+int64_t integer_in(const Json& obj, std::string_view key, int64_t lo, int64_t hi, int64_t def = 0);
+double real_in(const Json& obj, std::string_view key, double lo, double hi, double def = 0.0);
 // The field when it is an object / a list; otherwise an empty object / list.
 Json object(const Json& obj, std::string_view key);
 Json list(const Json& obj, std::string_view key);

@@ -71,6 +71,26 @@ TEST(JsonReaders, WholeNumbersTruncateTowardZeroAndOutOfRangeIsAbsent) {
     EXPECT_FALSE(huge && json::as_real((*huge)[0]).has_value());
 }
 
+TEST(JsonReaders, NumbersFromOutsideAreClampedToTheirRange) {
+    struct Case {
+        const char* text;
+        int64_t want_int;
+        double want_real;
+    };
+    // Range 0..25, default 3 (outside the range on purpose: defaults are not clamped).
+    const Case cases[] = {
+        {"7", 7, 7},       {"80", 25, 25},   {"-4", 0, 0},       {"2.9", 2, 2.9},
+        {"1e300", 25, 25}, {"-1e300", 0, 0}, {"9.3e18", 25, 25}, {"\"9\"", -1, -1},
+        {"null", -1, -1},  {"true", -1, -1}, {"[]", -1, -1},
+    };
+    for (const auto& c : cases) {
+        Json obj = {{"k", parsed(c.text)}};
+        EXPECT_EQ(json::integer_in(obj, "k", 0, 25, -1), c.want_int) << c.text;
+        EXPECT_DOUBLE_EQ(json::real_in(obj, "k", 0, 25, -1), c.want_real) << c.text;
+    }
+    EXPECT_EQ(json::integer_in(Json::object(), "k", 0, 25, -1), -1);
+}
+
 TEST(JsonReaders, TextOfEveryKind) {
     struct Case {
         const char* text;

@@ -60,15 +60,12 @@ inline constexpr Color ACCENT = rgb(0x6f8bd6);
 }  // namespace social
 
 // The world map: terrain, relations, marches, panels.
-namespace map {
-}  // namespace map
+namespace map {}  // namespace map
 
 // The battle replay: field, sides, effects, banner.
-namespace battle {
-}  // namespace battle
+namespace battle {}  // namespace battle
 
 // The events screen and the shop, beyond the social palette.
-namespace events {
-}  // namespace events
+namespace events {}  // namespace events
 
 }  // namespace tw::palette
