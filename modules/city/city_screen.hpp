@@ -24,6 +24,7 @@
 
 namespace tw {
 
+struct PlotViewState;
 class AmbientLife;
 class BuildingPlot;
 class BuildingSheet;
@@ -63,10 +64,13 @@ class CityScreen : public Control {
     void show_production();
     // The gesture handling of the input layer.
     bool handle_input(const InputEvent& e);
+    // Whether a definition is unlocked at these levels, and what its lock names.
+    static PlotViewState unlock_view(const Json& def, const Json& levels);
 
   private:
     void apply_camera();
     void handle_state();
+    void relabel();
     void on_resources_ticked();
     void place_tutorial_pointer();
     void connect_shell();

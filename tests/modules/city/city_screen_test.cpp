@@ -32,8 +32,9 @@
 #include "platform/particles.hpp"
 #include "platform/progress_bar.hpp"
 #include "platform/random.hpp"
-#include "tests/support/scripted_transport.hpp"
 #include "tests/main/shell_env.hpp"
+#include "tests/support/scripted_transport.hpp"
+#include "ui/components/num_fmt.hpp"
 
 namespace tw {
 namespace {
@@ -400,6 +401,76 @@ TEST_F(CityScreenTest, ALanguageChangeRebuildsTheTexts) {
               I18n::instance().tf("city.lockedShort", "n", 3));
     I18n::instance().set_language("en");
     EXPECT_EQ(s.plot("townHall")->level_badge().text(), en);
+}
+
+TEST_F(CityScreenTest, ALanguageChangeOnlyRelabelsWhatIsShown) {
+    CityScreen& s = make_screen();
+    const int64_t now = Loop::get().unix_ms();
+    apply({{building("townHall", 1), building("quarry", 1, now + 30'000)}, {}});
+    // The construction ends by the clock, but no document has said so yet:
+    // handling the old one again would celebrate level 1 instead of 2.
+    run(31);
+    I18n::instance().set_language("ro");
+    EXPECT_EQ(sparks_count(*s.plot("quarry")), 0u);
+    EXPECT_EQ(toast_count(), 0u);
+    EXPECT_EQ(s.plot("townHall")->level_badge().text(),
+              I18n::instance().tf("city.levelShort", "n", 1));
+    apply({{building("townHall", 1), building("quarry", 2)}, {}});
+    EXPECT_EQ(sparks_count(*s.plot("quarry")), 1u);
+    EXPECT_EQ(floaters(*s.plot("quarry")),
+              std::vector<std::string>{I18n::instance().tf("city.levelShort", "n", 2)});
+}
+
+TEST_F(CityScreenTest, TheLockNamesTheFirstRequirementNotMet) {
+    CityScreen& s = make_screen();
+    const I18n& i18n = I18n::instance();
+    struct Case {
+        int64_t town_hall, barracks;
+        std::string plot_text;
+    } cases[] = {
+        {2, 0, i18n.tf("city.lockedShort", "n", 3)},
+        {2, 1, i18n.tf("city.lockedShort", "n", 3)},
+        {3, 0, i18n.tf("city.lockedShortBy", {{"b", i18n.t("building.barracks")}, {"n", 1}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plot_text);
+        apply({{building("townHall", c.town_hall), building("barracks", c.barracks)}, {}});
+        EXPECT_EQ(s.plot("walls")->lock_label().text(), c.plot_text);
+        EXPECT_TRUE(s.plot("walls")->lock_label().visible());
+    }
+    apply({{building("townHall", 3), building("barracks", 1)}, {}});
+    EXPECT_TRUE(s.plot("walls")->view().unlocked);
+    EXPECT_FALSE(s.plot("walls")->lock_label().visible());
+}
+
+TEST_F(CityScreenTest, NumbersBeyondTheRulesShowAsTheNearestPossibleOnes) {
+    CityScreen& s = make_screen();
+    const GameData& rules = services->game_data();
+    const Json hall = rules.building("townHall");
+    const int64_t top = json::integer(hall, "maxLevel");
+    ASSERT_LT(top, 80);
+    // A town hall at level 80 under construction until the end of all time,
+    // and a mill producing more wood than a double can count.
+    Json doc = state_doc({{building("townHall", 80), building("lumberMill", 1)}, {1e308, 0, 0}});
+    doc["city"]["buildings"][0]["upgradeEndsAt"] = 1e300;
+    state().apply(doc);
+
+    const PlotViewState& v = s.plot("townHall")->view();
+    EXPECT_EQ(v.level, top);
+    EXPECT_TRUE(v.building);
+    const int64_t longest = Formulas::build_time_seconds(hall, top);
+    EXPECT_EQ(v.ends_at, Loop::get().unix_ms() + longest * 1000);
+    EXPECT_EQ(s.plot("townHall")->countdown().text(),
+              NumFmt::countdown(*v.ends_at, Loop::get().unix_ms()));
+    EXPECT_NE(s.plot("townHall")->countdown().text(), NumFmt::duration(0));
+
+    // The rising number is what the mill makes at its top level in three seconds.
+    const Json mill = rules.building("lumberMill");
+    const double per_hour = Formulas::production_per_hour(mill, json::integer(mill, "maxLevel"));
+    s.show_production();
+    EXPECT_EQ(floaters(*s.plot("lumberMill")),
+              std::vector<std::string>{
+                  "+" + std::to_string(static_cast<int64_t>(std::round(per_hour * 3 / 3600)))});
 }
 
 TEST_F(CityScreenTest, ASheetActionPopsItsPlot) {

@@ -69,6 +69,8 @@ TEST_F(CityTutorialTest, EachStepIsDoneByItsCondition) {
         {"no troops", 4, state({{"barracks", 1}}, {{"troops", {{"spearmen", 0}, {"cavalry", 0}, {"archers", 0}}}}),
          false},
         {"five spearmen", 4, state({{"barracks", 1}}, {{"troops", {{"spearmen", 5}}}}), true},
+        {"armies beyond counting", 4,
+         state({{"barracks", 1}}, {{"troops", {{"spearmen", 9e18}, {"cavalry", 9e18}, {"archers", -9e18}}}}), true},
         {"troops in training", 4,
          state({{"barracks", 1}}, {{"trainingQueue", Json::array({{{"troop", "archers"}, {"count", 3}}})}}), true},
         {"the map step ignores the state", 5,
