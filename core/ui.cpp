@@ -170,15 +170,21 @@ bool UI::is_registered(const Node* panel) const {
 
 bool UI::handle_back() {
     drop_dead();
-    while (!modals_.empty()) {
-        Entry top = std::move(modals_.back());
-        modals_.pop_back();
-        // A hidden panel's entry is discarded for good, even if it shows again.
-        if (!top.exists() || !top.panel->is_visible_in_tree()) continue;
-        if (top.closer)
-            top.closer();
+    for (size_t i = modals_.size(); i-- > 0;) {
+        const Entry& e = modals_[i];
+        // A hidden panel (its screen is not shown) is passed over but keeps its
+        // place: shown again, it is what the back button closes first.
+        if (!e.exists() || !e.panel->is_visible_in_tree()) continue;
+        // The entry stays while the closer runs. A panel that closes takes
+        // itself off the stack (or goes); one that stays open (the name prompt
+        // with an empty name) keeps its entry, so the next back press comes to
+        // it again and never reaches what lies under it.
+        Node* panel = e.panel;
+        std::function<void()> closer = e.closer;
+        if (closer)
+            closer();
         else
-            top.panel->queue_free();
+            panel->queue_free();
         return true;
     }
     return false;

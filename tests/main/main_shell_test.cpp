@@ -323,7 +323,7 @@ TEST_F(ShellTest, LostConnectionShowsTheBannerAndRetryBringsItBack) {
 
 // --- Back chain and exit ---------------------------------------------------------------
 
-TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksOnce) {
+TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksAndBackDismissesTheQuestion) {
     boot_onboarded();
     env.tap(shell->tab_button("map"));
     env.tap(shell->settings_button());
@@ -341,9 +341,12 @@ TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksOnce) {
 
     env.back();  // the question
     EXPECT_EQ(dialogs(), 1u);
-    env.back();  // not twice
-    EXPECT_EQ(dialogs(), 1u);
+    env.back();  // back again means "stay": the question goes, and no second one comes
+    EXPECT_EQ(dialogs(), 0u);
+    EXPECT_EQ(shell->exit_dialog(), nullptr);
     EXPECT_FALSE(env.app->quitting());
+    env.back();
+    EXPECT_EQ(dialogs(), 1u);
 
     // Cancelling removes it, so a later back press asks again.
     ConfirmDialog* dialog = shell->exit_dialog();
@@ -357,6 +360,27 @@ TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksOnce) {
     ASSERT_EQ(dialogs(), 1u);
     env.tap(*shell->exit_dialog()->confirm_button());
     EXPECT_TRUE(env.app->quitting());
+}
+
+TEST_F(ShellTest, BackDuringTheNamePromptNeverGoesPastIt) {
+    env.serve_state(state_doc());
+    boot();
+    auto* prompt = env.find<NamePrompt>("NamePrompt");
+    ASSERT_NE(prompt, nullptr);
+    prompt->find_as<TextField>("name_field")->set_text("   ");
+    // Each press asks the prompt again (it shakes); none reaches the tabs or
+    // the exit question under it.
+    for (int i = 0; i < 3; ++i) {
+        env.back();
+        EXPECT_EQ(env.find<NamePrompt>("NamePrompt"), prompt);
+        EXPECT_EQ(shell->current_tab(), "");
+        EXPECT_EQ(shell->screen("city"), nullptr);
+        EXPECT_EQ(dialogs(), 0u);
+    }
+    prompt->find_as<TextField>("name_field")->set_text("Osric the Bold");
+    env.back();  // a name: back confirms it
+    ASSERT_TRUE(env.pump([&] { return shell->booted(); }));
+    EXPECT_EQ(shell->current_tab(), "city");
 }
 
 TEST_F(ShellTest, BackBeforeAnyTabSelectsTheCity) {

@@ -789,5 +789,36 @@ TEST(CityInTheGame, TheShellsTabChangesReachTheTutorial) {
     ScreenRegistry::clear();
 }
 
+TEST(CityInTheGame, BackClosesTheSheetLeftOpenUnderAnotherTab) {
+    test::ShellEnv env;
+    env.onboarded();
+    Json doc = test::state_doc();
+    doc["player"]["tutorialStep"] = 7;
+    doc["city"]["buildings"] = Json::array({building("townHall", 1)});
+    env.serve_state(doc);
+    env.start();
+    register_builtin_screens();
+    MainShell* shell = MainShell::create(*env.app);
+    ASSERT_TRUE(env.pump([&] { return shell->booted(); }));
+    auto* city = dynamic_cast<CityScreen*>(shell->screen("city"));
+    ASSERT_NE(city, nullptr);
+    env.app->frame(0);
+    env.tap_at(city->to_global(city->camera().to_screen(city->plot("lumberMill")->position)));
+    ASSERT_TRUE(city->sheet().is_open());
+
+    shell->select_tab("map");
+    env.back();  // the sheet is out of sight: back returns to the city first
+    EXPECT_EQ(shell->current_tab(), "city");
+    EXPECT_TRUE(city->sheet().is_open());
+    env.back();  // then closes the sheet
+    EXPECT_FALSE(city->sheet().is_open());
+    EXPECT_EQ(shell->exit_dialog(), nullptr);
+    env.advance(0.3);
+    env.back();  // only then the question
+    EXPECT_NE(shell->exit_dialog(), nullptr);
+    EXPECT_FALSE(env.app->quitting());
+    ScreenRegistry::clear();
+}
+
 }  // namespace
 }  // namespace tw
