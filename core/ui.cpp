@@ -54,7 +54,6 @@ UI::UI(App& app) : app_(app) {
     auto* list = overlay_->add<VBox>(TOAST_GAP);
     list->name = "toast_list";
     list->mouse_filter = MouseFilter::Ignore;
-    list->set_anchors(0, 0, 1, 0, 0, TOAST_TOP, 0, TOAST_TOP);
     toast_list_ = list;
     // Toasts are drawn above the dialogs that are placed on the overlay later.
     list->z_index = 1;
@@ -94,6 +93,8 @@ void UI::fit_overlay() {
     // The overlay follows its layer by its anchors; setting it here as well
     // makes it right at once, before the next layout pass.
     overlay_->set_rect({{0, 0}, app_.logical_size()});
+    const float top = TOAST_TOP + std::max(0.f, app_.safe_top());
+    toast_list_->set_anchors(0, 0, 1, 0, 0, top, 0, top);
 }
 
 Control& UI::overlay() { return *overlay_; }

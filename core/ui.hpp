@@ -33,7 +33,10 @@ class UI {
     static constexpr double TOAST_SECONDS = 2.6;  // fully shown, by default
     static constexpr double TOAST_SLIDE_S = 0.25;
     static constexpr double TOAST_FADE_S = 0.35;
-    static constexpr float TOAST_TOP = 120;  // below the overlay's top edge
+    // Below the overlay's top edge and the top safe inset: under the heads-up
+    // display (170) and the offline banner (60), so a toast never hides the
+    // settings button or the retry.
+    static constexpr float TOAST_TOP = 250;
     static constexpr float TOAST_GAP = 10;
     static constexpr float TOAST_SLIDE = 30;  // starts this far above its place
     static constexpr float TOAST_TEXT_SIZE = 30;

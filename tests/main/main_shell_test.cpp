@@ -427,6 +427,20 @@ TEST_F(ShellTest, BandsMakeRoomForTheSafeArea) {
         EXPECT_FLOAT_EQ(banner.h, 60);
         // The name row stays below the notch.
         EXPECT_GE(shell->name_label().global_rect().y, c.top + 18);
+        // A toast, even a long one, leaves the bands' buttons in sight.
+        shell->offline_banner().show();
+        UI::instance().toast(
+            "A message long enough to wrap onto a second line of the toast, "
+            "as a server's refusal may be",
+            UI::KIND_ERROR);
+        env.advance(0.3);
+        Rect toast = UI::instance().toasts().back()->global_rect();
+        for (const Control* c : {static_cast<const Control*>(&shell->settings_button()),
+                                 static_cast<const Control*>(&shell->retry_button())}) {
+            Rect b = c->global_rect();
+            EXPECT_GE(toast.y, b.bottom()) << c->name;
+        }
+        shell->offline_banner().hide();
     }
 }
 
