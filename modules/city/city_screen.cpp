@@ -93,6 +93,11 @@ CityScreen::CityScreen() {
     if (UI::has_instance()) {
         tutorial_ = UI::instance().overlay().add<CityTutorial>();
         tutorial_alive_ = tutorial_->lifetime().weak();
+        tutorial_->set_plot_locator(
+            [this, alive = lifetime().weak()](std::string_view type) -> std::optional<Vec2> {
+                if (alive.expired()) return std::nullopt;
+                return pointer_target(type);
+            });
         connect_shell();
         if (gs.has_state()) {
             tutorial_started_ = true;
@@ -218,18 +223,15 @@ void CityScreen::relabel() {
 void CityScreen::on_resources_ticked() {
     const int64_t now = GameState::instance().now_ms();
     for (auto& [type, p] : plots_) p->tick(now);
-    place_tutorial_pointer();
 }
 
-void CityScreen::place_tutorial_pointer() {
-    CityTutorial* t = tutorial();
-    if (!t || !t->active()) return;
-    const Json target = t->current_target();
-    if (json::str(target, "kind") != "plot") return;
-    BuildingPlot* p = plot(json::str(target, "id"));
-    if (!p) return;
+std::optional<Vec2> CityScreen::pointer_target(std::string_view type) const {
+    BuildingPlot* p = plot(type);
+    if (!p || !is_visible_in_tree()) return std::nullopt;
     const Vec2 on_screen = camera_.to_screen(p->position - Vec2{0, POINTER_ABOVE});
-    t->point_at(to_global(on_screen));
+    // Off the screen (panned away, or under the bands) it points at nothing.
+    if (!Rect({0, 0}, size()).contains(on_screen)) return std::nullopt;
+    return to_global(on_screen);
 }
 
 void CityScreen::show_production() {

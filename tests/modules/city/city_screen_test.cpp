@@ -556,13 +556,19 @@ TEST_F(CityScreenTest, TutorialStartsWithTheFirstStateAndIsPointedAtItsBuilding)
     ASSERT_TRUE(s.tutorial()->active());
     EXPECT_EQ(json::str(s.tutorial()->current_target(), "id"), "lumberMill");
 
-    const Vec2 above = s.camera().to_screen(s.plot("lumberMill")->position - Vec2{0, 90});
-    state().resources_ticked.emit(state().live_resources());
-    // The pointer's origin: the point, raised by the bob (10 + 12 sin 4t).
-    const Vec2 p = s.tutorial()->pointer().position;
-    const float t = static_cast<float>(s.tutorial()->running_time());
-    EXPECT_NEAR(p.x, s.to_global(above).x, 1.5f);
-    EXPECT_NEAR(p.y, s.to_global(above).y - (10 + 12 * std::sin(4 * t)), 1.5f);
+    // Every frame, with no resource tick in between, the arrow stands over
+    // the building wherever the camera has moved it.
+    for (int i = 0; i < 3; ++i) {
+        s.camera().pan_by({-20, 12});
+        app.frame(FRAME);
+        const Vec2 above = s.camera().to_screen(s.plot("lumberMill")->position - Vec2{0, 90});
+        // The pointer's origin: the point, raised by the bob (10 + 12 sin 4t).
+        const Vec2 p = s.tutorial()->pointer().position;
+        const float t = static_cast<float>(s.tutorial()->running_time());
+        EXPECT_NEAR(p.x, s.to_global(above).x, 1e-3);
+        EXPECT_NEAR(p.y, s.to_global(above).y - (10 + 12 * std::sin(4 * t)), 1e-3);
+        EXPECT_EQ(s.tutorial()->pointer().opacity, 1.f);
+    }
 
     // Each state change re-evaluates: the lumber mill built moves on to the quarry.
     apply({{building("townHall", 1), building("lumberMill", 1)}, {}, 0});
