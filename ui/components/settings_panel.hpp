@@ -1,9 +1,9 @@
 #pragma once
 // The full-screen dialog behind the gear button: the language (EN, RO), the
 // interface sounds, and, revealed by tapping the title five times, the game
-// server's address (for pointing the client at another deployment). Its own
-// texts stay in the language it was opened in; what it changes is stored by
-// I18n, Sfx and Net.
+// server's address (for pointing the client at another deployment). A
+// language chosen here relabels the panel at once; what it changes is stored
+// by I18n, Sfx and Net.
 
 #include <string>
 #include <vector>
@@ -52,6 +52,7 @@ class SettingsPanel : public Control {
 
   private:
     void choose_language(const std::string& code);
+    void relabel();
     void apply_url();
 
     PanelContainer* panel_ = nullptr;
