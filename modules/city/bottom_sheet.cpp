@@ -102,6 +102,11 @@ BuildingSheet::BuildingSheet() {
 
     hide();
 
+    // A language chosen while the sheet is open relabels it at once.
+    I18n::instance().language_changed.connect(lifetime(), [this](const std::string&) {
+        if (open_) rebuild();
+    });
+
     if (GameState::has_instance()) {
         ticked_conn_ = GameState::instance().resources_ticked.connect([this](const ResourceAmounts& live) {
             if (open_ && !cost_rows_.empty()) refresh_affordability(live);

@@ -178,6 +178,17 @@ TEST_F(BuildingSheetTest, CostBlockShowsTheNextLevelsCostAndTime) {
     EXPECT_EQ(part("cost_gold"), nullptr);
 }
 
+TEST_F(BuildingSheetTest, ALanguageChosenWhileOpenRelabelsTheSheet) {
+    apply(doc(Json::array({building("townHall", 2), building("lumberMill", 1)})));
+    open("lumberMill");
+    I18n::instance().set_language("ro");
+    EXPECT_EQ(text("sheet_title"), t("building.lumberMill"));
+    EXPECT_EQ(text("sheet_title"), "Joagărul");
+    EXPECT_EQ(sheet->action_button()->text(), I18n::instance().tf("city.upgradeTo", "n", 2));
+    I18n::instance().set_language("en");
+    EXPECT_EQ(text("sheet_title"), "Lumber Mill");
+}
+
 // --- Effects -------------------------------------------------------------------------
 
 TEST_F(BuildingSheetTest, EffectValueFollowsWhatTheBuildingDoes) {
