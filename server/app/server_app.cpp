@@ -23,6 +23,8 @@ std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock
     GameConfig config;
     config.week_seconds = o.week_seconds;
     config.seed = o.seed;
+    config.token_idle_ms = o.token_idle_seconds * 1000;
+    config.reclaim_idle_ms = o.reclaim_idle_seconds * 1000;
     app->game_ = std::make_unique<Game>(std::move(rules), config, clock);
     if (std::string err = app->game_->open(o.db_path); !err.empty()) {
         error = "database " + o.db_path + ": " + err;
@@ -36,6 +38,7 @@ std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock
     lo.tls_cert = o.tls_cert;
     lo.tls_key = o.tls_key;
     lo.threads = o.threads;
+    lo.max_connections = o.max_connections;
     lo.read_timeout = std::chrono::milliseconds(o.read_timeout_ms);
     Router* router = app->router_.get();
     app->listener_ = HttpListener::create(lo, [router](const HttpRequest& r) { return router->handle(r); }, error);
@@ -52,8 +55,10 @@ ServerApp::~ServerApp() {
 
 RouterOptions router_options(const ServerOptions& o) {
     RouterOptions ro;
-    ro.rate_per_second = o.rate_limit;
-    ro.rate_burst = std::max(1.0, o.rate_limit * 2);
+    ro.limits.player_per_second = o.rate_limit;
+    ro.limits.network_per_second = o.network_rate_limit;
+    ro.limits.new_players_per_network_hour = o.new_players_per_hour;
+    ro.limits.new_players_per_second = o.new_players_per_second;
     ro.log_requests = o.log_requests;
     return ro;
 }

@@ -38,8 +38,7 @@ private:
 
 // The rules document of the source tree.
 std::string default_rules_path();
-// The routes' settings for a command line: the rate limit allows bursts of
-// twice the rate per second.
+// The routes' settings for a command line: its rate limits.
 RouterOptions router_options(const ServerOptions& options);
 
 }  // namespace tw::server

@@ -55,7 +55,8 @@ Reply create_alliance(Ctx& ctx, const Json& body) {
 
     std::string name(trim(*name_in));
     size_t n = code_points(name);
-    if (n < 3 || n > 24 || !no_controls(name)) return fail(400, "name must be 3 to 24 characters");
+    if (n < 3 || n > 24) return fail(400, "name must be 3 to 24 characters");
+    if (!is_plain_line(name)) return fail(400, PLAIN_LINE_REFUSAL);
     std::string tag(trim(*tag_in));
     if (tag.size() < 2 || tag.size() > 5 || !is_ascii_alnum(tag))
         return fail(400, "tag must be 2 to 5 letters or digits");

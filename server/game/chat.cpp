@@ -17,6 +17,7 @@ Reply post_chat(Ctx& ctx, const Json& body) {
     std::string text(trim(*text_in));
     size_t n = code_points(text);
     if (n < 1 || n > CHAT_MAX_CHARS) return fail(400, "text must be 1 to 200 characters");
+    if (!is_plain_line(text)) return fail(400, PLAIN_LINE_REFUSAL);
     int64_t last = ctx.db.scalar("SELECT MAX(ts) FROM chat WHERE alliance_id = ?", 0, alliance);
     int64_t ts = std::max(ctx.now, last + 1);
     ctx.db.run("INSERT INTO chat(alliance_id, player_id, ts, text) VALUES(?, ?, ?, ?)", alliance, ctx.player_id, ts,

@@ -152,8 +152,11 @@ City settle_city(Ctx& ctx, int64_t city_id, int64_t to) {
                 "UPDATE buildings SET level = ?, upgrade_ends_at = NULL, upgrade_seconds = NULL "
                 "WHERE city_id = ? AND type = ?",
                 c.levels[i], city_id, BUILDING_IDS[i]);
-            // A help request lives only as long as its construction.
+            // A help request and the helps given live only as long as their
+            // construction.
             ctx.db.run("DELETE FROM help_requests WHERE city_id = ? AND building = ?", city_id, BUILDING_IDS[i]);
+            ctx.db.run("DELETE FROM construction_helps WHERE city_id = ? AND building = ?", city_id,
+                       BUILDING_IDS[i]);
             c.construction = {};
         } else {
             if (d.troop >= 0) c.troops[static_cast<size_t>(d.troop)] += d.count;

@@ -1,7 +1,7 @@
 #pragma once
 // Reading the fields of a request body. A field of the wrong kind is an error
-// of its own (400), distinct from a field that is missing; whole numbers may
-// arrive as reals and are truncated toward zero, as everywhere in the game.
+// of its own (400), distinct from a field that is missing; a whole number may
+// arrive written as a real (3.0) but never with a fraction.
 
 #include <cstdint>
 #include <optional>

@@ -12,17 +12,20 @@ namespace tw::server {
 
 constexpr int64_t TUTORIAL_STEPS = 7;
 
-std::optional<std::string> valid_player_name(std::string_view name) {
+std::string check_player_name(std::string_view name, std::string& out) {
     std::string_view t = trim(name);
     size_t n = code_points(t);
-    if (n < 1 || n > MAX_NAME || !no_controls(t)) return std::nullopt;
-    return std::string(t);
+    if (n < 1 || n > MAX_NAME) return "name must be 1 to 24 characters";
+    if (!is_plain_line(t)) return PLAIN_LINE_REFUSAL;
+    out = std::string(t);
+    return {};
 }
 
 int64_t create_player(Ctx& ctx, const std::string& name, const std::string& device_hash) {
     auto shield = static_cast<int64_t>(std::llround(ctx.rules.shield_hours * 3'600'000.0));
-    ctx.db.run("INSERT INTO players(device_hash, name, created_at, shield_until) VALUES(?, ?, ?, ?)", device_hash,
-               name.empty() ? std::string("Settler") : name, ctx.now, ctx.now + shield);
+    ctx.db.run(
+        "INSERT INTO players(device_hash, name, created_at, shield_until, last_seen_at) VALUES(?, ?, ?, ?, ?)",
+        device_hash, name.empty() ? std::string("Settler") : name, ctx.now, ctx.now + shield, ctx.now);
     int64_t id = ctx.db.last_id();
     if (name.empty()) ctx.db.run("UPDATE players SET name = ? WHERE id = ?", "Settler " + std::to_string(id), id);
     return id;
@@ -70,10 +73,10 @@ Reply set_name(Ctx& ctx, const Json& body) {
     Input in(body);
     auto name = in.text("name");
     if (in.failed()) return in.error();
-    auto checked = valid_player_name(*name);
-    if (!checked) return fail(400, "name must be 1 to 24 characters");
-    ctx.db.run("UPDATE players SET name = ? WHERE id = ?", *checked, ctx.player_id);
-    return ok({{"name", *checked}});
+    std::string checked;
+    if (std::string why = check_player_name(*name, checked); !why.empty()) return fail(400, why);
+    ctx.db.run("UPDATE players SET name = ? WHERE id = ?", checked, ctx.player_id);
+    return ok({{"name", checked}});
 }
 
 Reply set_tutorial(Ctx& ctx, const Json& body) {

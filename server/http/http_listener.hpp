@@ -1,7 +1,8 @@
 #pragma once
-// The HTTP(S) front door: accepts connections, reads requests within strict
-// limits, hands each one to the handler and writes the answer, with
-// keep-alive. The only part of the server that knows the HTTP library.
+// The HTTP(S) front door: accepts connections (up to a limit), reads requests
+// within strict limits, refuses any whose framing could be read two ways,
+// hands each one to the handler and writes the answer, with keep-alive. The
+// only part of the server that knows the HTTP library.
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,9 @@ struct ListenerOptions {
     uint16_t port = 0;  // 0 picks a free port
     std::string tls_cert, tls_key;  // both set: HTTPS
     int threads = 0;                // 0: one per core, at least 2
+    // Connections open at once; more are refused. 0: the open-file limit of
+    // the process less a reserve for the database and the server itself.
+    int64_t max_connections = 0;
     size_t header_limit = 8 * 1024;
     size_t body_limit = 64 * 1024;
     std::chrono::milliseconds read_timeout{10'000};

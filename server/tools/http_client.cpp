@@ -7,6 +7,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <array>
 #include <optional>
 
 namespace tw::server {
@@ -52,20 +53,27 @@ struct HttpConnection::Impl {
     net::io_context ioc;
     std::optional<beast::tcp_stream> stream;
     beast::flat_buffer buffer;
-    std::string host;
+    std::string host, from;
     uint16_t port;
 
     bool connect() {
         stream.emplace(ioc);
         beast::error_code ec;
-        stream->connect(tcp::endpoint(net::ip::make_address(host), port), ec);
+        tcp::endpoint to(net::ip::make_address(host), port);
+        if (!from.empty()) {
+            stream->socket().open(to.protocol(), ec);
+            if (!ec) stream->socket().bind(tcp::endpoint(net::ip::make_address(from, ec), 0), ec);
+            if (ec) return false;
+        }
+        stream->connect(to, ec);
         buffer.clear();
         return !ec;
     }
 };
 
-HttpConnection::HttpConnection(uint16_t port, std::string host) : impl_(std::make_unique<Impl>()) {
+HttpConnection::HttpConnection(uint16_t port, std::string host, std::string from) : impl_(std::make_unique<Impl>()) {
     impl_->host = std::move(host);
+    impl_->from = std::move(from);
     impl_->port = port;
 }
 
@@ -150,6 +158,27 @@ ClientResponse raw_exchange(uint16_t port, const std::string& bytes, int timeout
     if (ec && !parser.is_header_done()) return {};
     auto res = parser.release();
     return convert(res);
+}
+
+std::string raw_stream(uint16_t port, const std::string& bytes, bool& closed, int timeout_ms) {
+    closed = false;
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    beast::error_code ec;
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+    if (ec) return {};
+    stream.expires_after(std::chrono::milliseconds(timeout_ms));
+    net::write(stream, net::buffer(bytes), ec);
+    std::string out;
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        size_t n = stream.read_some(net::buffer(chunk), ec);
+        out.append(chunk.data(), n);
+        if (ec) {
+            closed = ec != beast::error::timeout;
+            return out;
+        }
+    }
 }
 
 }  // namespace tw::server

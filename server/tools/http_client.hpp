@@ -23,7 +23,10 @@ struct ClientResponse {
 // the server closed it.
 class HttpConnection {
 public:
-    explicit HttpConnection(uint16_t port, std::string host = "127.0.0.1");
+    // `from`: the local address to connect from ("" lets the system choose),
+    // so that a loopback test can play several client networks
+    // (127.0.0.2, 127.0.0.3, ...).
+    explicit HttpConnection(uint16_t port, std::string host = "127.0.0.1", std::string from = {});
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -51,5 +54,9 @@ ClientResponse https_request(uint16_t port, const std::string& ca_file, const st
 // Sends raw bytes and reads whatever answer comes (for malformed requests);
 // status 0 when the connection closed without one.
 ClientResponse raw_exchange(uint16_t port, const std::string& bytes, int timeout_ms = 5000);
+
+// Sends raw bytes and gives every byte that comes back until the server
+// closes the connection; `closed` tells whether it did within the time.
+std::string raw_stream(uint16_t port, const std::string& bytes, bool& closed, int timeout_ms = 5000);
 
 }  // namespace tw::server

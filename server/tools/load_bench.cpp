@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
         ServerOptions o;
         o.port = 0;
         o.db_path = (dir / "bench.db").string();
+        // Fifty players from one loopback address: no limits.
         o.rate_limit = 0;
+        o.network_rate_limit = 0;
+        o.new_players_per_hour = 0;
+        o.new_players_per_second = 0;
         o.seed = 1;
         std::string error;
         app = ServerApp::start(o, game_clock, error);
@@ -88,7 +92,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> tokens(static_cast<size_t>(clients));
     for (int c = 0; c < clients; ++c) {
         ClientResponse r = http_request(static_cast<uint16_t>(port), "POST", "/api/auth/guest",
-                                        "{\"deviceId\":\"bench-" + std::to_string(c) + "-" +
+                                        "{\"deviceId\":\"bench-device-" + std::to_string(c) + "-" +
                                             std::to_string(std::random_device{}()) + "\"}");
         tokens[static_cast<size_t>(c)] = tw::json::str(r.json, "token");
     }

@@ -213,5 +213,48 @@ TEST_F(AllianceTest, HelpStopsAtTheMaximumAndCanFinishTheWork) {
     EXPECT_EQ(json::integer(json::list(alliance(owner), "helpRequests")[0], "helpsReceived"), 2);
 }
 
+// The helps belong to the construction: an owner who leaves (taking the
+// request along) and comes back asks again under a new id, and the count and
+// the helpers of the first request still hold.
+TEST_F(AllianceTest, LeavingAndRejoiningStartsNoNewHelpCount) {
+    use_rules([](Json& r) {
+        r["alliance"]["maxMembers"] = 4;
+        r["alliance"]["helpsMax"] = 2;
+    });
+    start();
+    Player owner = login("owner"), h1 = login("helper1"), h2 = login("helper2"), h3 = login("helper3");
+    std::string id = create_ok(h1, "Builders", "BLD");
+    for (const Player* m : {&owner, &h2, &h3}) ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), *m).status, 200);
+    give_resources(owner, 2000, 2000, 2000);
+    set_levels(owner, {{"townHall", 4}});
+    ASSERT_EQ(post("/city/build", {{"building", "townHall"}}, owner).status, 200);
+    std::string first = json::str(post("/alliance/help-request", {{"building", "townHall"}}, owner).json, "id");
+    ASSERT_EQ(post("/alliance/help/" + first, Json::object(), h1).status, 200);
+    int64_t ends = json::integer(building_of(state(owner), "townHall"), "upgradeEndsAt");
+
+    ASSERT_EQ(post("/alliance/leave", Json::object(), owner).status, 200);
+    ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), owner).status, 200);
+    ClientResponse again = post("/alliance/help-request", {{"building", "townHall"}}, owner);
+    ASSERT_EQ(again.status, 200) << again.body;
+    std::string second = json::str(again.json, "id");
+    EXPECT_GT(std::stoll(second), std::stoll(first));  // an id is never handed out twice
+
+    Json hr = json::list(alliance(h1), "helpRequests")[0];
+    EXPECT_EQ(json::integer(hr, "helpsReceived"), 1);
+    EXPECT_TRUE(json::boolean(hr, "helpedByMe"));
+    EXPECT_EQ(post("/alliance/help/" + second, Json::object(), h1).status, 409);
+    EXPECT_EQ(json::integer(building_of(state(owner), "townHall"), "upgradeEndsAt"), ends);
+    EXPECT_EQ(post("/alliance/help/" + second, Json::object(), h2).status, 200);
+
+    // The construction has had its two helps, however often it is asked for.
+    ASSERT_EQ(post("/alliance/leave", Json::object(), owner).status, 200);
+    ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), owner).status, 200);
+    std::string third = json::str(post("/alliance/help-request", {{"building", "townHall"}}, owner).json, "id");
+    EXPECT_EQ(json::integer(json::list(alliance(h3), "helpRequests")[0], "helpsReceived"), 2);
+    ClientResponse capped = post("/alliance/help/" + third, Json::object(), h3);
+    EXPECT_EQ(capped.status, 409);
+    EXPECT_EQ(json::str(capped.json, "error"), "this construction needs no more help");
+}
+
 }  // namespace
 }  // namespace tw::server::test

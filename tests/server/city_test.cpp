@@ -149,7 +149,7 @@ TEST_F(CityTest, TrainingQueuesBatchesThatJoinTheTroops) {
     const TroopStats& spear = rules.troops[0];
     const TroopStats& cav = rules.troops[1];
     ASSERT_EQ(post("/city/train", {{"troop", "spearmen"}, {"count", 10}}, p).status, 200);
-    ASSERT_EQ(post("/city/train", {{"troop", "cavalry"}, {"count", 2.9}}, p).status, 200);  // counts as 2
+    ASSERT_EQ(post("/city/train", {{"troop", "cavalry"}, {"count", 2.0}}, p).status, 200);  // a whole number
     Json s = state(p);
     Json queue = json::list(json::object(s, "city"), "trainingQueue");
     ASSERT_EQ(queue.size(), 2u);

@@ -49,7 +49,7 @@ TEST_F(TlsTest, ServesTheApiOverHttpsWithTheGivenCertificate) {
     o.tls_key = key;
     start(o);
     EXPECT_EQ(app_->address().rfind("https://127.0.0.1:", 0), 0u);
-    ClientResponse login = https_request(port(), cert, "POST", "/api/auth/guest", R"({"deviceId":"tls"})");
+    ClientResponse login = https_request(port(), cert, "POST", "/api/auth/guest", R"({"deviceId":"tls-device-00001"})");
     ASSERT_EQ(login.status, 200) << login.body;
     ClientResponse st = https_request(port(), cert, "GET", "/api/me/state", {}, json::str(login.json, "token"));
     EXPECT_EQ(st.status, 200);
