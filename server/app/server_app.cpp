@@ -11,7 +11,8 @@ std::string default_rules_path() {
     return std::string(TW_SOURCE_DIR) + "/data/game.json";
 }
 
-std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock, std::string& error) {
+std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock,
+                                            std::string& error) {
     auto rules = std::make_unique<Rules>();
     std::string path = o.rules_path.empty() ? default_rules_path() : o.rules_path;
     if (std::string err = rules->load_file(path); !err.empty()) {
@@ -41,7 +42,8 @@ std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock
     lo.max_connections = o.max_connections;
     lo.read_timeout = std::chrono::milliseconds(o.read_timeout_ms);
     Router* router = app->router_.get();
-    app->listener_ = HttpListener::create(lo, [router](const HttpRequest& r) { return router->handle(r); }, error);
+    app->listener_ = HttpListener::create(
+        lo, [router](const HttpRequest& r) { return router->handle(r); }, error);
     if (!app->listener_) return nullptr;
     return app;
 }
@@ -65,7 +67,8 @@ RouterOptions router_options(const ServerOptions& o) {
 
 std::string ServerApp::address() const {
     std::string host = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
-    return std::string(listener_->tls() ? "https://" : "http://") + host + ":" + std::to_string(port());
+    return std::string(listener_->tls() ? "https://" : "http://") + host + ":" +
+           std::to_string(port());
 }
 
 }  // namespace tw::server

@@ -14,10 +14,11 @@
 namespace tw::server {
 
 class ServerApp {
-public:
+  public:
     // Loads the rules, opens the database and binds. Nothing on failure, with
     // the reason in `error`. The clock must outlive the app.
-    static std::unique_ptr<ServerApp> start(const ServerOptions& options, Clock& clock, std::string& error);
+    static std::unique_ptr<ServerApp> start(const ServerOptions& options, Clock& clock,
+                                            std::string& error);
     ~ServerApp();
 
     uint16_t port() const { return listener_->port(); }
@@ -28,7 +29,7 @@ public:
     void stop() { listener_->stop(); }
     Game& game() { return *game_; }
 
-private:
+  private:
     ServerApp() = default;
     std::string host_;
     std::unique_ptr<Game> game_;

@@ -217,7 +217,8 @@ std::string migrate(Db& db, int target) {
         Transaction tx(db);
         int version = user_version(db);
         if (version > SCHEMA_VERSION)
-            return "database was written by a newer server (schema " + std::to_string(version) + ")";
+            return "database was written by a newer server (schema " + std::to_string(version) +
+                   ")";
         if (version < 1 && target >= 1) db.exec(SCHEMA_V1);
         if (version < 2 && target >= 2) db.exec(SCHEMA_V2);
         int reached = std::max(version, std::min(target, SCHEMA_VERSION));
@@ -239,8 +240,10 @@ std::optional<int64_t> meta_int(Db& db, const char* key) {
 }
 
 void set_meta_int(Db& db, const char* key, int64_t value) {
-    db.run("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value", key,
-           value);
+    db.run(
+        "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = "
+        "excluded.value",
+        key, value);
 }
 
 }  // namespace tw::server

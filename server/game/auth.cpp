@@ -59,13 +59,15 @@ std::string sha256_hex(std::string_view data) {
 bool valid_device_id(std::string_view id) {
     if (id.size() < MIN_DEVICE_ID || id.size() > MAX_DEVICE_ID) return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
     });
 }
 
 int64_t player_for_token(Ctx& ctx, std::string_view token) {
     if (token.empty()) return 0;
-    Stmt s = ctx.db.query("SELECT player_id, last_used_at FROM tokens WHERE hash = ?", sha256_hex(token));
+    Stmt s = ctx.db.query("SELECT player_id, last_used_at FROM tokens WHERE hash = ?",
+                          sha256_hex(token));
     if (!s.next()) return 0;
     int64_t idle = ctx.config.token_idle_ms;
     if (idle > 0 && ctx.now - s.i64(1) >= idle) return 0;
@@ -74,12 +76,15 @@ int64_t player_for_token(Ctx& ctx, std::string_view token) {
 
 void note_token_use(Ctx& ctx, std::string_view token) {
     int64_t since = ctx.now - touch_interval(ctx.config);
-    ctx.db.run("UPDATE tokens SET last_used_at = ? WHERE hash = ? AND last_used_at < ?", ctx.now, sha256_hex(token),
-               since);
-    ctx.db.run("UPDATE players SET last_seen_at = ? WHERE id = ? AND last_seen_at < ?", ctx.now, ctx.player_id, since);
+    ctx.db.run("UPDATE tokens SET last_used_at = ? WHERE hash = ? AND last_used_at < ?", ctx.now,
+               sha256_hex(token), since);
+    ctx.db.run("UPDATE players SET last_seen_at = ? WHERE id = ? AND last_seen_at < ?", ctx.now,
+               ctx.player_id, since);
 }
 
-void note_played(Ctx& ctx) { ctx.db.run("UPDATE players SET played = 1 WHERE id = ? AND played = 0", ctx.player_id); }
+void note_played(Ctx& ctx) {
+    ctx.db.run("UPDATE players SET played = 1 WHERE id = ? AND played = 0", ctx.player_id);
+}
 
 int64_t reclaim_idle_guests(Ctx& ctx) {
     if (ctx.config.reclaim_idle_ms <= 0) return 0;
@@ -96,7 +101,8 @@ Reply guest_login(Ctx& ctx, const Json& body, const AdmitNewPlayer& admit_new) {
     auto name = in.text("name", false);
     if (in.failed()) return in.error();
     std::string_view dev = trim(*device);
-    if (!valid_device_id(dev)) return fail(400, "deviceId must be 16 to 128 letters, digits, '-' or '_'");
+    if (!valid_device_id(dev))
+        return fail(400, "deviceId must be 16 to 128 letters, digits, '-' or '_'");
     std::string chosen;
     if (name)
         if (std::string why = check_player_name(*name, chosen); !why.empty()) return fail(400, why);
@@ -119,11 +125,12 @@ Reply guest_login(Ctx& ctx, const Json& body, const AdmitNewPlayer& admit_new) {
 
     std::string token = new_token();
     if (token.empty()) return fail(500, "no secure random source");
-    ctx.db.run("INSERT INTO tokens(hash, player_id, created_at, last_used_at) VALUES(?, ?, ?, ?)", sha256_hex(token),
-               player, ctx.now, ctx.now);
+    ctx.db.run("INSERT INTO tokens(hash, player_id, created_at, last_used_at) VALUES(?, ?, ?, ?)",
+               sha256_hex(token), player, ctx.now, ctx.now);
     ctx.db.run(
         "DELETE FROM tokens WHERE player_id = ? AND hash NOT IN "
-        "(SELECT hash FROM tokens WHERE player_id = ? ORDER BY created_at DESC, rowid DESC LIMIT ?)",
+        "(SELECT hash FROM tokens WHERE player_id = ? ORDER BY created_at DESC, rowid DESC LIMIT "
+        "?)",
         player, player, TOKENS_KEPT);
     return ok({{"token", token}, {"playerId", std::to_string(player)}});
 }

@@ -9,12 +9,16 @@
 
 namespace tw::server {
 
-Reply fail(int status, std::string_view reason) { return {status, Json{{"error", std::string(reason)}}, {}}; }
+Reply fail(int status, std::string_view reason) {
+    return {status, Json{{"error", std::string(reason)}}, {}};
+}
 
 Game::Game(std::unique_ptr<Rules> rules, GameConfig config, Clock& clock)
     : rules_(std::move(rules)), config_(config), clock_(clock) {
-    if (config_.seed) rng_.seed(config_.seed);
-    else rng_.seed(std::random_device{}());
+    if (config_.seed)
+        rng_.seed(config_.seed);
+    else
+        rng_.seed(std::random_device{}());
 }
 
 std::string Game::open(const std::string& db_path) {

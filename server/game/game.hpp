@@ -55,7 +55,7 @@ struct Ctx {
 };
 
 class Game {
-public:
+  public:
     Game(std::unique_ptr<Rules> rules, GameConfig config, Clock& clock);
 
     // Opens or creates the database, migrates it and makes the world on first
@@ -84,7 +84,7 @@ public:
     const Rules& rules() const { return *rules_; }
     Clock& clock() { return clock_; }
 
-private:
+  private:
     Reply run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn);
 
     std::unique_ptr<Rules> rules_;

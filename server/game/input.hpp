@@ -14,7 +14,7 @@
 namespace tw::server {
 
 class Input {
-public:
+  public:
     explicit Input(const Json& body) : body_(body) {}
 
     // Present and text; records an error otherwise (absent is an error only
@@ -26,7 +26,7 @@ public:
     bool failed() const { return !error_.empty(); }
     Reply error() const { return fail(400, error_); }
 
-private:
+  private:
     void note(std::string msg) {
         if (error_.empty()) error_ = std::move(msg);
     }

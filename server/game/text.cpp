@@ -30,11 +30,11 @@ char32_t next_code_point(std::string_view s, size_t& i) {
 }
 
 bool breaks_the_line(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)     // control characters
-           || cp == 0x2028 || cp == 0x2029              // line and paragraph separators
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)          // control characters
+           || cp == 0x2028 || cp == 0x2029                  // line and paragraph separators
            || cp == 0x061C || cp == 0x200E || cp == 0x200F  // direction marks
-           || (cp >= 0x202A && cp <= 0x202E)            // embeddings and overrides
-           || (cp >= 0x2066 && cp <= 0x2069);           // isolates
+           || (cp >= 0x202A && cp <= 0x202E)                // embeddings and overrides
+           || (cp >= 0x2066 && cp <= 0x2069);               // isolates
 }
 
 }  // namespace
@@ -61,13 +61,15 @@ std::string ascii_upper(std::string_view s) {
 
 bool is_ascii_alnum(std::string_view s) {
     for (char c : s)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
     return true;
 }
 
 bool is_hex(std::string_view s) {
     for (char c : s)
-        if (!((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9')))
+            return false;
     return true;
 }
 

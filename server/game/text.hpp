@@ -19,7 +19,8 @@ size_t code_points(std::string_view s);
 // each other, so one of these could fake a sender or turn a line around.
 bool is_plain_line(std::string_view s);
 // The refusal of a name or a chat line that is not a plain line.
-inline constexpr const char* PLAIN_LINE_REFUSAL = "text may not hold control or text-direction characters";
+inline constexpr const char* PLAIN_LINE_REFUSAL =
+    "text may not hold control or text-direction characters";
 std::string ascii_lower(std::string_view s);
 std::string ascii_upper(std::string_view s);
 bool is_ascii_alnum(std::string_view s);

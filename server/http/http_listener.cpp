@@ -1,19 +1,18 @@
 #include "server/http/http_listener.hpp"
 
-#include <boost/asio/dispatch.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-
 #include <sys/resource.h>
 
 #include <array>
 #include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -37,18 +36,23 @@ struct Shared {
 
 const char* reason_text(int status) {
     switch (status) {
-        case 400: return "malformed request";
-        case 413: return "request body too large";
-        case 431: return "request headers too large";
-        case 501: return "transfer coding not supported";
-        default: return "request failed";
+        case 400:
+            return "malformed request";
+        case 413:
+            return "request body too large";
+        case 431:
+            return "request headers too large";
+        case 501:
+            return "transfer coding not supported";
+        default:
+            return "request failed";
     }
 }
 
 // What the rate limits count a client by: its IPv4 address (an IPv4 client
 // seen through IPv6 included), or the /64 network of an IPv6 address, since
 // one host is commonly given a whole /64.
-std::string network_key(const net::ip::address& a) {
+std::string network_of(const net::ip::address& a) {
     if (a.is_v6()) {
         net::ip::address_v6 v6 = a.to_v6();
         if (v6.is_v4_mapped()) return net::ip::make_address_v4(net::ip::v4_mapped, v6).to_string();
@@ -79,7 +83,8 @@ int framing_refusal(const http::request<http::string_body, Fields>& req) {
         std::string_view list(f.value().data(), f.value().size());
         for (size_t start = 0; start <= list.size();) {
             size_t comma = list.find(',', start);
-            std::string_view c = trim_ows(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            std::string_view c = trim_ows(
+                list.substr(start, comma == std::string_view::npos ? comma : comma - start));
             if (!c.empty()) codings.push_back(c);
             if (comma == std::string_view::npos) break;
             start = comma + 1;
@@ -90,7 +95,9 @@ int framing_refusal(const http::request<http::string_body, Fields>& req) {
         return req.find(http::field::transfer_encoding) == req.end() ? 0 : 400;
     }
     if (req.find(http::field::content_length) != req.end() || req.version() < 11) return 400;
-    if (!beast::iequals(beast::string_view(codings.back().data(), codings.back().size()), "chunked")) return 400;
+    if (!beast::iequals(beast::string_view(codings.back().data(), codings.back().size()),
+                        "chunked"))
+        return 400;
     if (codings.size() > 1) return 501;
     return 0;
 }
@@ -106,10 +113,12 @@ int64_t default_max_connections() {
 
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
-public:
+  public:
     template <class... Args>
     Session(std::shared_ptr<Shared> shared, std::string client, Args&&... args)
-        : shared_(std::move(shared)), client_(std::move(client)), stream_(std::forward<Args>(args)...) {
+        : shared_(std::move(shared)),
+          client_(std::move(client)),
+          stream_(std::forward<Args>(args)...) {
         ++shared_->connections;
     }
     ~Session() { --shared_->connections; }
@@ -120,7 +129,7 @@ public:
         net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->begin(); });
     }
 
-private:
+  private:
     static constexpr bool TLS = !std::is_same_v<Stream, beast::tcp_stream>;
 
     void begin() {
@@ -142,10 +151,9 @@ private:
         // The whole request, headers and body, must arrive within the time
         // limit; an idle keep-alive connection is closed after it as well.
         beast::get_lowest_layer(stream_).expires_after(shared_->options.read_timeout);
-        http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec,
-                                                                                            std::size_t) {
-            self->on_header(ec);
-        });
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = this->shared_from_this()](
+                                    beast::error_code ec, std::size_t) { self->on_header(ec); });
     }
 
     // A client that asks before sending its body (Expect: 100-continue, as
@@ -155,11 +163,14 @@ private:
         if (ec) return on_read(ec);
         if (int refusal = framing_refusal(parser_->get())) return fail_request(refusal);
         if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
-            auto cont = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-            http::async_write(stream_, *cont, [self = this->shared_from_this(), cont](beast::error_code ec2, std::size_t) {
-                if (ec2) return;
-                self->read_body();
-            });
+            auto cont =
+                std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            http::async_write(
+                stream_, *cont,
+                [self = this->shared_from_this(), cont](beast::error_code ec2, std::size_t) {
+                    if (ec2) return;
+                    self->read_body();
+                });
             return;
         }
         read_body();
@@ -167,7 +178,9 @@ private:
 
     void read_body() {
         http::async_read(stream_, buffer_, *parser_,
-                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                             self->on_read(ec);
+                         });
     }
 
     void on_read(beast::error_code ec) {
@@ -177,7 +190,8 @@ private:
         if (ec) {
             // A broken request gets an answer; a dropped or timed-out
             // connection does not.
-            if (ec.category() == http::make_error_code(http::error::bad_target).category()) return fail_request(400);
+            if (ec.category() == http::make_error_code(http::error::bad_target).category())
+                return fail_request(400);
             return;
         }
         auto& req = parser_->get();
@@ -201,7 +215,8 @@ private:
     }
 
     void write(const HttpResponse& r, unsigned version, bool keep_alive) {
-        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), version);
+        auto res = std::make_shared<http::response<http::string_body>>(
+            static_cast<http::status>(r.status), version);
         res->set(http::field::server, "tarnwick-server");
         res->set(http::field::content_type, "application/json; charset=utf-8");
         res->set(http::field::cache_control, "no-store");
@@ -210,12 +225,15 @@ private:
         res->body() = r.body;
         res->prepare_payload();
         beast::get_lowest_layer(stream_).expires_after(shared_->options.read_timeout);
-        http::async_write(stream_, *res,
-                          [self = this->shared_from_this(), res, keep_alive](beast::error_code ec, std::size_t) {
-                              if (ec) return;
-                              if (keep_alive) self->read();
-                              else self->close();
-                          });
+        http::async_write(
+            stream_, *res,
+            [self = this->shared_from_this(), res, keep_alive](beast::error_code ec, std::size_t) {
+                if (ec) return;
+                if (keep_alive)
+                    self->read();
+                else
+                    self->close();
+            });
     }
 
     void close() {
@@ -235,10 +253,10 @@ private:
     // dropped until the client closes, for two seconds at most.
     void drain() {
         buffer_.consume(buffer_.size());
-        stream_.async_read_some(buffer_.prepare(4096),
-                                [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                                    if (!ec) self->drain();
-                                });
+        stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](
+                                                           beast::error_code ec, std::size_t) {
+            if (!ec) self->drain();
+        });
     }
 
     std::shared_ptr<Shared> shared_;
@@ -249,7 +267,7 @@ private:
 };
 
 class BeastListener : public HttpListener {
-public:
+  public:
     BeastListener(const ListenerOptions& options, Handler handler)
         : shared_(std::make_shared<Shared>()),
           acceptor_(net::make_strand(ioc_)),
@@ -257,16 +275,19 @@ public:
           ssl_(ssl::context::tls_server) {
         shared_->options = options;
         shared_->handler = std::move(handler);
-        max_connections_ = options.max_connections > 0 ? options.max_connections : default_max_connections();
+        max_connections_ =
+            options.max_connections > 0 ? options.max_connections : default_max_connections();
     }
 
     std::string listen() {
         const ListenerOptions& o = shared_->options;
         beast::error_code ec;
         if (!o.tls_cert.empty() || !o.tls_key.empty()) {
-            if (o.tls_cert.empty() || o.tls_key.empty()) return "--tls-cert and --tls-key go together";
-            ssl_.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                             ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+            if (o.tls_cert.empty() || o.tls_key.empty())
+                return "--tls-cert and --tls-key go together";
+            ssl_.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                             ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                             ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
             ssl_.use_certificate_chain_file(o.tls_cert, ec);
             if (ec) return "cannot read the certificate: " + ec.message();
             ssl_.use_private_key_file(o.tls_key, ssl::context::pem, ec);
@@ -287,7 +308,9 @@ public:
         if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
         if (!ec) acceptor_.bind(endpoint, ec);
         if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
-        if (ec) return "cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " + ec.message();
+        if (ec)
+            return "cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " +
+                   ec.message();
         port_ = acceptor_.local_endpoint().port();
         accept();
         return {};
@@ -314,27 +337,29 @@ public:
         });
     }
 
-private:
+  private:
     void accept() {
-        acceptor_.async_accept(net::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
-            if (ec) return accept_later(ec);
-            retry_delay_ = {};
-            if (shared_->connections.load() >= max_connections_) {
-                refuse(std::move(socket));
-            } else {
-                beast::error_code ep_ec;
-                std::string client = network_key(socket.remote_endpoint(ep_ec).address());
-                if (tls_)
-                    std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(shared_, std::move(client),
-                                                                                    std::move(socket), ssl_)
-                        ->start();
-                else
-                    std::make_shared<Session<beast::tcp_stream>>(shared_, std::move(client), std::move(socket))
-                        ->start();
-            }
-            accept();
-        });
+        acceptor_.async_accept(
+            net::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
+                if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
+                if (ec) return accept_later(ec);
+                retry_delay_ = {};
+                if (shared_->connections.load() >= max_connections_) {
+                    refuse(std::move(socket));
+                } else {
+                    beast::error_code ep_ec;
+                    std::string client = network_of(socket.remote_endpoint(ep_ec).address());
+                    if (tls_)
+                        std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+                            shared_, std::move(client), std::move(socket), ssl_)
+                            ->start();
+                    else
+                        std::make_shared<Session<beast::tcp_stream>>(shared_, std::move(client),
+                                                                     std::move(socket))
+                            ->start();
+                }
+                accept();
+            });
     }
 
     // Accepting failed, mostly for want of file descriptors: the connection
@@ -347,7 +372,8 @@ private:
                          ec.message().c_str());
             retry_delay_ = std::chrono::milliseconds(10);
         } else {
-            retry_delay_ = std::min<std::chrono::milliseconds>(retry_delay_ * 2, std::chrono::seconds(1));
+            retry_delay_ =
+                std::min<std::chrono::milliseconds>(retry_delay_ * 2, std::chrono::seconds(1));
         }
         retry_timer_.expires_after(retry_delay_);
         retry_timer_.async_wait([this](beast::error_code wait_ec) {
@@ -362,7 +388,8 @@ private:
         static const std::string BUSY_BODY = R"({"error":"too many connections"})";
         static const std::string BUSY =
             "HTTP/1.1 503 Service Unavailable\r\nServer: tarnwick-server\r\n"
-            "Content-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nRetry-After: 1\r\n"
+            "Content-Type: application/json; charset=utf-8\r\nCache-Control: "
+            "no-store\r\nRetry-After: 1\r\n"
             "Connection: close\r\nContent-Length: " +
             std::to_string(BUSY_BODY.size()) + "\r\n\r\n" + BUSY_BODY;
         beast::error_code ec;
@@ -373,7 +400,7 @@ private:
         // What the client already sent is read and dropped, so that closing
         // does not reset the connection under the answer.
         std::array<char, 4096> scratch{};
-        while (!ec) socket.read_some(net::buffer(scratch), ec);
+        for (int i = 0; i < 64 && !ec; ++i) socket.read_some(net::buffer(scratch), ec);
         socket.close(ec);
     }
 
@@ -389,6 +416,12 @@ private:
 };
 
 }  // namespace
+
+std::string client_network(const std::string& address) {
+    beast::error_code ec;
+    net::ip::address a = net::ip::make_address(address, ec);
+    return ec ? std::string() : network_of(a);
+}
 
 std::unique_ptr<HttpListener> HttpListener::create(const ListenerOptions& options, Handler handler,
                                                    std::string& error) {

@@ -16,7 +16,7 @@ namespace tw::server {
 
 struct ListenerOptions {
     std::string host = "127.0.0.1";
-    uint16_t port = 0;  // 0 picks a free port
+    uint16_t port = 0;              // 0 picks a free port
     std::string tls_cert, tls_key;  // both set: HTTPS
     int threads = 0;                // 0: one per core, at least 2
     // Connections open at once; more are refused. 0: the open-file limit of
@@ -28,11 +28,12 @@ struct ListenerOptions {
 };
 
 class HttpListener {
-public:
+  public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
     // Binds and listens; nothing when that fails, with the reason in `error`.
-    static std::unique_ptr<HttpListener> create(const ListenerOptions& options, Handler handler, std::string& error);
+    static std::unique_ptr<HttpListener> create(const ListenerOptions& options, Handler handler,
+                                                std::string& error);
     virtual ~HttpListener() = default;
 
     virtual uint16_t port() const = 0;
@@ -42,5 +43,11 @@ public:
     // From any thread: stops accepting, ends the connections, returns run().
     virtual void stop() = 0;
 };
+
+// The client network an address belongs to, as the rate limits count it:
+// an IPv4 address as it is (also one seen through IPv6, ::ffff:a.b.c.d), an
+// IPv6 address as its /64 network ("2001:db8:1:2::/64"). "" for text that is
+// no address.
+std::string client_network(const std::string& address);
 
 }  // namespace tw::server

@@ -12,11 +12,12 @@
 namespace tw::server {
 
 class RateLimiter {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // per_second <= 0 turns limiting off.
-    RateLimiter(double per_second, double burst) : rate_(per_second), burst_(std::max(1.0, burst)) {}
+    RateLimiter(double per_second, double burst)
+        : rate_(per_second), burst_(std::max(1.0, burst)) {}
     bool enabled() const { return rate_ > 0; }
 
     // Takes one request from the key's bucket. Nothing when it may go ahead;
@@ -27,7 +28,7 @@ public:
     bool allow(const std::string& key, Clock::time_point now) { return !take(key, now); }
     bool allow(const std::string& key) { return allow(key, Clock::now()); }
 
-private:
+  private:
     struct Bucket {
         double tokens;
         Clock::time_point at;

@@ -9,7 +9,7 @@ namespace {
 // Walks already validated JSON and stops at the first key that an object
 // holds twice.
 class DuplicateKeyFinder : public nlohmann::json_sax<Json> {
-public:
+  public:
     bool found = false;
 
     bool null() override { return true; }
@@ -34,9 +34,11 @@ public:
     }
     bool start_array(std::size_t) override { return true; }
     bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
 
-private:
+  private:
     std::vector<std::set<std::string>> keys_;
 };
 

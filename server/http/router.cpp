@@ -44,7 +44,8 @@ std::vector<std::string> split(std::string_view path) {
     size_t pos = 1;
     while (pos <= path.size()) {
         size_t slash = path.find('/', pos);
-        std::string_view seg = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        std::string_view seg = path.substr(
+            pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         if (!seg.empty()) out.emplace_back(seg);
         if (slash == std::string_view::npos) break;
         pos = slash + 1;
@@ -72,7 +73,8 @@ std::string query_text(const Target& t, const char* key) {
 
 const std::vector<Route>& routes() {
     static const std::vector<Route> table = {
-        {"POST", split("/auth/guest"), false, [](Call& c) { return guest_login(*c.ctx, *c.body, c.admit_new); }},
+        {"POST", split("/auth/guest"), false,
+         [](Call& c) { return guest_login(*c.ctx, *c.body, c.admit_new); }},
         {"GET", split("/me/state"), true, [](Call& c) { return state_document(*c.ctx); }},
         {"POST", split("/me/name"), true, [](Call& c) { return set_name(*c.ctx, *c.body); }},
         {"POST", split("/tutorial"), true, [](Call& c) { return set_tutorial(*c.ctx, *c.body); }},
@@ -98,15 +100,20 @@ const std::vector<Route>& routes() {
         {"POST", split("/attack"), true, [](Call& c) { return attack(*c.ctx, *c.body); }},
         {"GET", split("/reports"), true, [](Call& c) { return list_reports(*c.ctx); }},
         {"GET", split("/reports/{id}"), true, [](Call& c) { return get_report(*c.ctx, c.ids[0]); }},
-        {"POST", split("/reports/{id}/read"), true, [](Call& c) { return mark_report_read(*c.ctx, c.ids[0]); }},
+        {"POST", split("/reports/{id}/read"), true,
+         [](Call& c) { return mark_report_read(*c.ctx, c.ids[0]); }},
         {"GET", split("/alliances"), true,
          [](Call& c) { return search_alliances(*c.ctx, query_text(*c.target, "q")); }},
-        {"POST", split("/alliances"), true, [](Call& c) { return create_alliance(*c.ctx, *c.body); }},
-        {"POST", split("/alliances/{id}/join"), true, [](Call& c) { return join_alliance(*c.ctx, c.ids[0]); }},
+        {"POST", split("/alliances"), true,
+         [](Call& c) { return create_alliance(*c.ctx, *c.body); }},
+        {"POST", split("/alliances/{id}/join"), true,
+         [](Call& c) { return join_alliance(*c.ctx, c.ids[0]); }},
         {"GET", split("/alliance"), true, [](Call& c) { return alliance_document(*c.ctx); }},
         {"POST", split("/alliance/leave"), true, [](Call& c) { return leave_alliance(*c.ctx); }},
-        {"POST", split("/alliance/help-request"), true, [](Call& c) { return request_help(*c.ctx, *c.body); }},
-        {"POST", split("/alliance/help/{id}"), true, [](Call& c) { return give_help(*c.ctx, c.ids[0]); }},
+        {"POST", split("/alliance/help-request"), true,
+         [](Call& c) { return request_help(*c.ctx, *c.body); }},
+        {"POST", split("/alliance/help/{id}"), true,
+         [](Call& c) { return give_help(*c.ctx, c.ids[0]); }},
         {"GET", split("/alliance/chat"), true,
          [](Call& c) {
              int64_t after = 0;
@@ -141,7 +148,8 @@ std::string bearer(const std::string& header) {
     constexpr std::string_view prefix = "Bearer ";
     if (header.size() <= prefix.size()) return {};
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(header[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(header[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return {};
     std::string t = header.substr(prefix.size());
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
@@ -173,7 +181,8 @@ HttpResponse to_http(const Reply& reply) {
 
 }  // namespace
 
-Router::Router(Game& game, RouterOptions options) : game_(game), options_(options), limits_(options.limits) {}
+Router::Router(Game& game, RouterOptions options)
+    : game_(game), options_(options), limits_(options.limits) {}
 
 HttpResponse Router::handle(const HttpRequest& req) {
     auto started = std::chrono::steady_clock::now();
@@ -188,7 +197,9 @@ HttpResponse Router::handle(const HttpRequest& req) {
         // token, no body, no query text.
         std::string path = req.target.substr(0, req.target.find('?'));
         if (path.size() > 120) path = path.substr(0, 120) + "...";
-        auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        auto ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
         std::fprintf(stderr, "%s %s %d %.1fms\n", req.method.c_str(), path.c_str(), res.status, ms);
     }
     return res;
@@ -198,7 +209,8 @@ HttpResponse Router::dispatch(const HttpRequest& req) {
     if (auto wait = limits_.network(req.client)) return to_http(too_many(*wait));
     // Two Authorization headers could each be read by another hop as the
     // one that counts.
-    if (req.authorization_headers > 1) return json_response(400, {{"error", "more than one Authorization header"}});
+    if (req.authorization_headers > 1)
+        return json_response(400, {{"error", "more than one Authorization header"}});
 
     auto target = parse_target(req.target);
     if (!target) return json_response(400, {{"error", "malformed request path"}});
@@ -247,7 +259,8 @@ HttpResponse Router::dispatch(const HttpRequest& req) {
     if (is_post && !req.body.empty()) {
         if (!is_json_media_type(req.content_type))
             return json_response(415, {{"error", "the body must be application/json"}});
-        if (std::string why = decode_body(req.body, body); !why.empty()) return json_response(400, {{"error", why}});
+        if (std::string why = decode_body(req.body, body); !why.empty())
+            return json_response(400, {{"error", why}});
     }
 
     Call call;
@@ -261,7 +274,8 @@ HttpResponse Router::dispatch(const HttpRequest& req) {
     if (!route->needs_login) {
         const std::string& client = req.client;
         call.admit_new = [this, &client]() -> std::optional<Reply> {
-            if (auto wait = limits_.new_player(client)) return too_many(*wait, "too many new players; try again later");
+            if (auto wait = limits_.new_player(client))
+                return too_many(*wait, "too many new players; try again later");
             return std::nullopt;
         };
         return to_http(game_.run(run));

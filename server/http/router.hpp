@@ -17,12 +17,12 @@ struct RouterOptions {
 };
 
 class Router {
-public:
+  public:
     Router(Game& game, RouterOptions options);
     // Thread-safe: the game serialises its own work.
     HttpResponse handle(const HttpRequest& req);
 
-private:
+  private:
     HttpResponse dispatch(const HttpRequest& req);
 
     Game& game_;

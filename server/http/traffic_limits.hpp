@@ -18,14 +18,14 @@ namespace tw::server {
 
 // Every rate: 0 turns that limit off.
 struct TrafficSettings {
-    double player_per_second = 20;            // bursts of twice that
-    double network_per_second = 100;          // bursts of twice that
+    double player_per_second = 20;             // bursts of twice that
+    double network_per_second = 100;           // bursts of twice that
     double new_players_per_network_hour = 10;  // bursts of as many
-    double new_players_per_second = 1;        // bursts of ten times that
+    double new_players_per_second = 1;         // bursts of ten times that
 };
 
 class TrafficLimits {
-public:
+  public:
     using Clock = RateLimiter::Clock;
 
     explicit TrafficLimits(const TrafficSettings& s);
@@ -38,7 +38,7 @@ public:
     std::optional<int> player(int64_t player_id, Clock::time_point now = Clock::now());
     std::optional<int> new_player(const std::string& client, Clock::time_point now = Clock::now());
 
-private:
+  private:
     RateLimiter player_, network_, anonymous_, new_per_network_, new_overall_;
 };
 

@@ -20,14 +20,15 @@ std::string hex(size_t n) {
 }
 
 class ErrorsTest : public ServerFixture {
-protected:
+  protected:
     void SetUp() override {
         start();
         p = login("errors");
     }
-    std::string head(const std::string& method, const std::string& path, const std::string& extra = {}) {
-        return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + p.token + "\r\n" +
-               extra;
+    std::string head(const std::string& method, const std::string& path,
+                     const std::string& extra = {}) {
+        return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+               p.token + "\r\n" + extra;
     }
     Player p;
 };
@@ -89,13 +90,15 @@ TEST_F(ErrorsTest, MapSquareIsClampedToTheWorldAndToFiftyTiles) {
 
 TEST_F(ErrorsTest, BodiesOverTheLimitAre413WhateverTheirFraming) {
     // Announced too long: refused before a byte of the body is read.
-    ClientResponse sized = raw_exchange(port(), head("POST", "/api/me/name",
-                                                     "Content-Type: application/json\r\nContent-Length: 70000\r\n\r\n"));
+    ClientResponse sized = raw_exchange(
+        port(), head("POST", "/api/me/name",
+                     "Content-Type: application/json\r\nContent-Length: 70000\r\n\r\n"));
     EXPECT_EQ(sized.status, 413);
     EXPECT_EQ(json::str(sized.json, "error"), "request body too large");
     // Chunked: one chunk larger than the limit.
-    ClientResponse chunked = raw_exchange(port(), head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n") +
-                                                      "11170\r\n" + std::string(1000, 'a'));
+    ClientResponse chunked =
+        raw_exchange(port(), head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n") +
+                                 "11170\r\n" + std::string(1000, 'a'));
     EXPECT_EQ(chunked.status, 413);
     // Many small chunks adding up past the limit.
     std::string many = head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n");
@@ -106,12 +109,15 @@ TEST_F(ErrorsTest, BodiesOverTheLimitAre413WhateverTheirFraming) {
     ClientResponse fits = post_raw("/me/name", body, p);
     EXPECT_EQ(fits.status, 400);
     // Headers beyond their own limit.
-    ClientResponse big_header = raw_exchange(port(), head("GET", "/api/me/state", "X-Big: " + std::string(9000, 'h') + "\r\n\r\n"));
+    ClientResponse big_header = raw_exchange(
+        port(), head("GET", "/api/me/state", "X-Big: " + std::string(9000, 'h') + "\r\n\r\n"));
     EXPECT_EQ(big_header.status, 431);
     // Negative or broken chunk sizes and garbage are refused, never read as a body.
-    EXPECT_EQ(raw_exchange(port(), head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n") + "-5\r\nabc\r\n")
-                  .status,
-              400);
+    EXPECT_EQ(
+        raw_exchange(port(), head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n") +
+                                 "-5\r\nabc\r\n")
+            .status,
+        400);
     EXPECT_EQ(raw_exchange(port(), "GARBAGE\r\n\r\n").status, 400);
 }
 
@@ -129,9 +135,11 @@ TEST_F(ErrorsTest, ARequestThatNeverFinishesIsDroppedAfterTheReadTime) {
 
 TEST_F(ErrorsTest, AClientThatExpectsContinueIsToldToGoOn) {
     std::string body = R"({"name":"Patient"})";
-    ClientResponse r = raw_exchange(port(), head("POST", "/api/me/name",
-                                                 "Expect: 100-continue\r\nContent-Type: application/json\r\n"
-                                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n"));
+    ClientResponse r =
+        raw_exchange(port(), head("POST", "/api/me/name",
+                                  "Expect: 100-continue\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n"));
     // The interim answer comes before any body was sent.
     EXPECT_EQ(r.status, 100);
 }
@@ -165,38 +173,50 @@ TEST_F(ErrorsTest, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
     } cases[] = {
         {"a coding other than chunked", "Transfer-Encoding: gzip\r\n", smuggled, 400},
         {"chunked not last", "Transfer-Encoding: chunked, gzip\r\n", chunked_body, 400},
-        {"chunked not last, in two fields", "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n",
+        {"chunked not last, in two fields",
+         "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n", chunked_body, 400},
+        {"a coding beside a length", "Transfer-Encoding: gzip\r\nContent-Length: 2\r\n",
+         "{}" + smuggled, 400},
+        {"a length, then chunked", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
          chunked_body, 400},
-        {"a coding beside a length", "Transfer-Encoding: gzip\r\nContent-Length: 2\r\n", "{}" + smuggled, 400},
-        {"a length, then chunked", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", chunked_body, 400},
-        {"chunked, then a length", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", chunked_body, 400},
-        {"two lengths that differ", "Content-Length: 2\r\nContent-Length: 40\r\n", "{}" + smuggled, 400},
+        {"chunked, then a length", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n",
+         chunked_body, 400},
+        {"two lengths that differ", "Content-Length: 2\r\nContent-Length: 40\r\n", "{}" + smuggled,
+         400},
         {"an empty coding list", "Transfer-Encoding: ,\r\n", smuggled, 400},
-        {"a coding not served, then chunked", "Transfer-Encoding: gzip, chunked\r\n", chunked_body, 501},
+        {"a coding not served, then chunked", "Transfer-Encoding: gzip, chunked\r\n", chunked_body,
+         501},
     };
     for (const Case& c : cases) {
         bool closed = false;
-        std::string got = raw_stream(
-            port(), head("POST", "/api/me/name", "Content-Type: application/json\r\n" + c.framing + "\r\n") + c.body,
-            closed);
-        EXPECT_EQ(got.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status)) << c.what << ": " << got;
+        std::string got =
+            raw_stream(port(),
+                       head("POST", "/api/me/name",
+                            "Content-Type: application/json\r\n" + c.framing + "\r\n") +
+                           c.body,
+                       closed);
+        EXPECT_EQ(got.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status))
+            << c.what << ": " << got;
         EXPECT_EQ(got.find("HTTP/1.1", 1), std::string::npos) << c.what << ": a second answer came";
         EXPECT_TRUE(closed) << c.what;
     }
     // HTTP/1.0 knows no chunked coding: a Transfer-Encoding there is broken framing.
     bool closed = false;
-    std::string old = raw_stream(port(),
-                                 "POST /api/me/name HTTP/1.0\r\nAuthorization: Bearer " + p.token +
-                                     "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                     chunked_body,
-                                 closed);
+    std::string old =
+        raw_stream(port(),
+                   "POST /api/me/name HTTP/1.0\r\nAuthorization: Bearer " + p.token +
+                       "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                       chunked_body,
+                   closed);
     EXPECT_EQ(old.substr(9, 3), "400") << old;
     EXPECT_TRUE(closed);
     // Sound chunked framing is served, and the connection stays open for the next request.
     std::string name = R"({"name":"Chunky"})";
-    std::string chunked = head("POST", "/api/me/name", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n") +
-                          "5\r\n" + name.substr(0, 5) + "\r\n" + hex(name.size() - 5) + "\r\n" +
-                          name.substr(5) + "\r\n0\r\n\r\n" + head("GET", "/api/season", "Connection: close\r\n\r\n");
+    std::string chunked =
+        head("POST", "/api/me/name",
+             "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n") +
+        "5\r\n" + name.substr(0, 5) + "\r\n" + hex(name.size() - 5) + "\r\n" + name.substr(5) +
+        "\r\n0\r\n\r\n" + head("GET", "/api/season", "Connection: close\r\n\r\n");
     std::string both = raw_stream(port(), chunked, closed);
     EXPECT_EQ(both.substr(0, 12), "HTTP/1.1 200") << both;
     EXPECT_NE(both.find("HTTP/1.1 200", 12), std::string::npos) << both;
@@ -206,9 +226,10 @@ TEST_F(ErrorsTest, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
 TEST_F(ErrorsTest, HeadersAndBodiesMustSayOneThingClearly) {
     std::string body = R"({"name":"Typed"})";
     auto with = [&](const std::string& headers) {
-        return raw_exchange(port(), head("POST", "/api/me/name", headers + "Content-Length: " +
-                                                                     std::to_string(body.size()) + "\r\n\r\n") +
-                                        body);
+        return raw_exchange(
+            port(), head("POST", "/api/me/name",
+                         headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n") +
+                        body);
     };
     struct Case {
         std::string headers;
@@ -218,7 +239,8 @@ TEST_F(ErrorsTest, HeadersAndBodiesMustSayOneThingClearly) {
         {"", 415, "the body must be application/json"},
         {"Content-Type: text/plain\r\n", 415, "the body must be application/json"},
         {"Content-Type: application/jsonp\r\n", 415, "the body must be application/json"},
-        {"Content-Type: application/x-www-form-urlencoded\r\n", 415, "the body must be application/json"},
+        {"Content-Type: application/x-www-form-urlencoded\r\n", 415,
+         "the body must be application/json"},
         {"Content-Type: application/json\r\nAuthorization: Bearer someone-else\r\n", 400,
          "more than one Authorization header"},
         {"Content-Type: Application/JSON; charset=utf-8\r\n", 200, ""},
@@ -248,12 +270,16 @@ TEST_F(ErrorsTest, KeysGivenTwiceAndCountsWithAFractionAreRefused) {
         int status;
         const char* error;
     } cases[] = {
-        {"/city/build", R"({"building":"lumberMill","building":"quarry"})", 400, "a key appears twice in the JSON body"},
-        {"/attack", R"({"targetType":"camp","targetId":"camp-1","troops":{"spearmen":1,"spearmen":10}})", 400,
+        {"/city/build", R"({"building":"lumberMill","building":"quarry"})", 400,
+         "a key appears twice in the JSON body"},
+        {"/attack",
+         R"({"targetType":"camp","targetId":"camp-1","troops":{"spearmen":1,"spearmen":10}})", 400,
          "a key appears twice in the JSON body"},
         {"/city/train", R"({"troop":"spearmen","count":1.9})", 400, "count must be a whole number"},
-        {"/city/train", R"({"troop":"spearmen","count":-0.5})", 400, "count must be a whole number"},
-        {"/city/train", R"({"troop":"spearmen","count":1e300})", 400, "count must be a whole number"},
+        {"/city/train", R"({"troop":"spearmen","count":-0.5})", 400,
+         "count must be a whole number"},
+        {"/city/train", R"({"troop":"spearmen","count":1e300})", 400,
+         "count must be a whole number"},
         {"/city/train", R"({"troop":"spearmen","count":"3"})", 400, "count must be a whole number"},
         {"/tutorial", R"({"step":2.5})", 400, "step must be a whole number"},
         {"/attack", R"({"targetType":"camp","targetId":"camp-1","troops":{"spearmen":0.5}})", 400,

@@ -19,7 +19,7 @@ namespace tw::server::test {
 namespace {
 
 class LimitsTest : public ServerFixture {
-protected:
+  protected:
     // A guest login sent from another loopback address, which the server
     // counts as another client network.
     ClientResponse guest_from(const std::string& from, const std::string& label) {
@@ -38,7 +38,8 @@ TEST_F(LimitsTest, APlayerIsLimitedWhicheverOfItsTokensItSends) {
     HttpConnection c(port());
     int limited = 0;
     // Four requests a token: each alone would be within its burst.
-    for (int i = 0; i < 20; ++i) limited += c.request("GET", "/api/season", {}, tokens[i % 5].token).status == 429;
+    for (int i = 0; i < 20; ++i)
+        limited += c.request("GET", "/api/season", {}, tokens[i % 5].token).status == 429;
     EXPECT_GE(limited, 5);
     EXPECT_EQ(get("/season", calm).status, 200);  // others are not slowed
     ClientResponse r = c.request("GET", "/api/season", {}, tokens[0].token);
@@ -76,8 +77,10 @@ TEST_F(LimitsTest, ALoginFloodFromOneNetworkLeavesTheWorldOpenToOthers) {
     ClientResponse refused;
     for (int i = 0; i < 30; ++i) {
         ClientResponse r = guest_from("127.0.0.1", "flood-" + std::to_string(i));
-        if (r.status == 200) admitted.push_back(json::str(r.json, "playerId"));
-        else refused = r;
+        if (r.status == 200)
+            admitted.push_back(json::str(r.json, "playerId"));
+        else
+            refused = r;
     }
     ASSERT_EQ(admitted.size(), 3u);
     EXPECT_EQ(refused.status, 429);
@@ -134,8 +137,43 @@ TEST(TrafficLimitsTest, TheClientsBusiestPlayIsNeverLimited) {
     for (const auto& [ms, kind] : sends) {
         auto t = start + milliseconds(ms);
         EXPECT_FALSE(limits.network(home, t)) << "at " << ms << " ms";
-        EXPECT_FALSE(kind == Player ? limits.player(1, t) : limits.anonymous(home, t)) << "at " << ms << " ms";
+        EXPECT_FALSE(kind == Player ? limits.player(1, t) : limits.anonymous(home, t))
+            << "at " << ms << " ms";
     }
+}
+
+TEST(ClientNetworkTest, OneHostsIpv6AddressesCountAsOneNetwork) {
+    EXPECT_EQ(client_network("203.0.113.7"), "203.0.113.7");
+    EXPECT_EQ(client_network("::ffff:203.0.113.7"), "203.0.113.7");
+    EXPECT_EQ(client_network("2001:db8:1:2:aaaa:bbbb:cccc:dddd"), "2001:db8:1:2::/64");
+    EXPECT_EQ(client_network("2001:db8:1:2::1"), client_network("2001:db8:1:2:ffff::9"));
+    EXPECT_NE(client_network("2001:db8:1:2::1"), client_network("2001:db8:1:3::1"));
+    EXPECT_EQ(client_network("::1"), "::/64");
+    EXPECT_EQ(client_network("not an address"), "");
+}
+
+TEST(LimitOptionsTest, TheFlagsAreReadAndCheckedAndTheOldOnesStillWork) {
+    ParsedOptions p =
+        parse_options({"--rate-limit", "0", "--network-rate-limit", "250", "--new-players-per-hour",
+                       "2.5", "--new-players-per-second", "0", "--max-connections", "500",
+                       "--token-idle-seconds", "3600", "--reclaim-idle-seconds", "0"});
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->rate_limit, 0);
+    EXPECT_EQ(p.options->network_rate_limit, 250);
+    EXPECT_EQ(p.options->new_players_per_hour, 2.5);
+    EXPECT_EQ(p.options->new_players_per_second, 0);
+    EXPECT_EQ(p.options->max_connections, 500);
+    EXPECT_EQ(p.options->token_idle_seconds, 3600);
+    EXPECT_EQ(p.options->reclaim_idle_seconds, 0);
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--network-rate-limit", "-1"},
+          {"--new-players-per-hour", "nan"},
+          {"--new-players-per-second", "fast"},
+          {"--max-connections", "0"},
+          {"--token-idle-seconds", "1.5"},
+          {"--reclaim-idle-seconds", "-3"},
+          {"--max-connections"}})
+        EXPECT_FALSE(parse_options(bad).options) << bad[0];
 }
 
 TEST_F(LimitsTest, ConnectionsBeyondTheLimitAreRefusedAndTheOpenOnesServed) {
@@ -149,8 +187,9 @@ TEST_F(LimitsTest, ConnectionsBeyondTheLimitAreRefusedAndTheOpenOnesServed) {
     ASSERT_EQ(a->request("GET", "/api/season", {}, p.token).status, 200);
     ASSERT_EQ(b->request("GET", "/api/season", {}, p.token).status, 200);
 
-    ClientResponse third =
-        raw_exchange(port(), "GET /api/season HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + p.token + "\r\n\r\n");
+    ClientResponse third = raw_exchange(
+        port(), "GET /api/season HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + p.token +
+                    "\r\n\r\n");
     EXPECT_EQ(third.status, 503);
     EXPECT_EQ(json::str(third.json, "error"), "too many connections");
     EXPECT_EQ(third.header("Retry-After"), "1");
@@ -186,12 +225,12 @@ int connect_to(uint16_t port) {
 // wait instead of trying again and again, serve the connections it holds,
 // and take the waiting ones once descriptors are free.
 TEST_F(LimitsTest, RunningOutOfFileDescriptorsNeitherSpinsNorStopsTheServer) {
-    ChildServer s({"--listen", "127.0.0.1:0", "--db", dir_.file("fd.db"), "--seed", "3", "--threads", "2",
-                   "--max-connections", "1000"},
+    ChildServer s({"--listen", "127.0.0.1:0", "--db", dir_.file("fd.db"), "--seed", "3",
+                   "--threads", "2", "--max-connections", "1000"},
                   {.max_open_files = 48});
     uint16_t port = ChildServer::port_from(s.first_line());
-    ClientResponse login =
-        http_request(port, "POST", "/api/auth/guest", Json{{"deviceId", device_id("descriptors")}}.dump());
+    ClientResponse login = http_request(port, "POST", "/api/auth/guest",
+                                        Json{{"deviceId", device_id("descriptors")}}.dump());
     ASSERT_EQ(login.status, 200) << login.body;
     std::string token = json::str(login.json, "token");
     HttpConnection kept(port);

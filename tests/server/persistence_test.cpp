@@ -1,7 +1,6 @@
 // What survives a restart, in-process and as a real process that is killed.
 
 #include <csignal>
-
 #include <thread>
 
 #include "server/db/schema.hpp"
@@ -34,7 +33,8 @@ TEST_F(PersistenceTest, ARestartKeepsPlayersCitiesAlliancesAndTheClock) {
     EXPECT_EQ(login("keeper").id, p.id);
     // The world is made once, not again at each start.
     Json map_after = get("/map?x=25&y=25&r=50", p).json;
-    EXPECT_EQ(json::list(map_after, "tiles").size(), json::list(json::decode(map_before).value(), "tiles").size());
+    EXPECT_EQ(json::list(map_after, "tiles").size(),
+              json::list(json::decode(map_before).value(), "tiles").size());
 }
 
 TEST_F(PersistenceTest, AClockSetBackNeverRewindsTheGame) {
@@ -59,22 +59,31 @@ TEST_F(PersistenceTest, AFileOfTheFirstVersionKeepsItsLoginsPlayersAndHelps) {
         ASSERT_EQ(migrate(db, 1), "");
         for (const char* key : {"clock_ms", "season_start_ms"}) set_meta_int(db, key, START_MS);
         set_meta_int(db, "world_made", 1);
-        db.run("INSERT INTO alliances VALUES(1, 'Old Guard', 'old guard', 'OLD', '#c0392b', 'shield', ?)", START_MS);
+        db.run(
+            "INSERT INTO alliances VALUES(1, 'Old Guard', 'old guard', 'OLD', '#c0392b', 'shield', "
+            "?)",
+            START_MS);
         for (int64_t id : {1, 2}) {
-            db.run("INSERT INTO players(id, device_hash, name, created_at, alliance_id, alliance_role, joined_at) "
-                   "VALUES(?, ?, ?, ?, 1, ?, ?)",
-                   id, "hash-" + std::to_string(id), id == 1 ? "Owner" : "Helper", START_MS,
-                   id == 1 ? "leader" : "member", START_MS);
-            db.run("INSERT INTO cities(id, player_id, x, y, wood, stone, gold, resources_at) VALUES(?, ?, ?, ?, 0, 0, 0, ?)",
-                   id, id, 3 * id, 3 * id, START_MS);
+            db.run(
+                "INSERT INTO players(id, device_hash, name, created_at, alliance_id, "
+                "alliance_role, joined_at) "
+                "VALUES(?, ?, ?, ?, 1, ?, ?)",
+                id, "hash-" + std::to_string(id), id == 1 ? "Owner" : "Helper", START_MS,
+                id == 1 ? "leader" : "member", START_MS);
+            db.run(
+                "INSERT INTO cities(id, player_id, x, y, wood, stone, gold, resources_at) "
+                "VALUES(?, ?, ?, ?, 0, 0, 0, ?)",
+                id, id, 3 * id, 3 * id, START_MS);
             for (const char* type : BUILDING_IDS)
                 db.run("INSERT INTO buildings(city_id, type, level) VALUES(?, ?, ?)", id, type,
                        std::string(type) == "townHall" ? 4 : 0);
             db.run("INSERT INTO tokens(hash, player_id, created_at) VALUES(?, ?, ?)",
                    sha256_hex(id == 1 ? owner_token : helper_token), id, START_MS);
         }
-        db.run("UPDATE buildings SET upgrade_ends_at = ?, upgrade_seconds = 3600 WHERE city_id = 1 AND type = 'townHall'",
-               START_MS + 3'600'000);
+        db.run(
+            "UPDATE buildings SET upgrade_ends_at = ?, upgrade_seconds = 3600 WHERE city_id = 1 "
+            "AND type = 'townHall'",
+            START_MS + 3'600'000);
         db.run("INSERT INTO help_requests VALUES(7, 1, 1, 1, 'townHall', 5, 1, ?)", START_MS);
         db.run("INSERT INTO helps VALUES(7, 2)");
     }
@@ -97,7 +106,8 @@ TEST_F(PersistenceTest, AFileOfTheFirstVersionKeepsItsLoginsPlayersAndHelps) {
 #ifdef TW_SERVER_BINARY
 
 std::vector<std::string> child_args(const std::string& db, const std::string& scale) {
-    return {"--listen", "127.0.0.1:0", "--db", db, "--time-scale", scale, "--seed", "7", "--rate-limit", "0"};
+    return {"--listen", "127.0.0.1:0", "--db",         db, "--time-scale", scale,
+            "--seed",   "7",           "--rate-limit", "0"};
 }
 
 TEST_F(PersistenceTest, TheBinaryPrintsItsAddressRunsAFastClockAndStopsOnSigterm) {
@@ -105,10 +115,13 @@ TEST_F(PersistenceTest, TheBinaryPrintsItsAddressRunsAFastClockAndStopsOnSigterm
     std::string address = s.first_line();
     ASSERT_EQ(address.rfind("http://127.0.0.1:", 0), 0u) << address;
     uint16_t port = s.port_from(address);
-    ClientResponse login = http_request(port, "POST", "/api/auth/guest", R"({"deviceId":"child-device-0001"})");
+    ClientResponse login =
+        http_request(port, "POST", "/api/auth/guest", R"({"deviceId":"child-device-0001"})");
     ASSERT_EQ(login.status, 200);
     std::string token = json::str(login.json, "token");
-    ASSERT_EQ(http_request(port, "POST", "/api/city/build", R"({"building":"lumberMill"})", token).status, 200);
+    ASSERT_EQ(
+        http_request(port, "POST", "/api/city/build", R"({"building":"lumberMill"})", token).status,
+        200);
     // Five game seconds are five milliseconds at this scale.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Json st = http_request(port, "GET", "/api/me/state", {}, token).json;
@@ -128,11 +141,17 @@ TEST_F(PersistenceTest, NothingCommittedIsLostWhenTheProcessIsKilled) {
     {
         ChildServer s(child_args(db, "1"));
         uint16_t port = s.port_from(s.first_line());
-        ClientResponse login = http_request(port, "POST", "/api/auth/guest", R"({"deviceId":"victim-device-0001","name":"Vic"})");
+        ClientResponse login = http_request(port, "POST", "/api/auth/guest",
+                                            R"({"deviceId":"victim-device-0001","name":"Vic"})");
         token = json::str(login.json, "token");
         id = json::str(login.json, "playerId");
-        ASSERT_EQ(http_request(port, "POST", "/api/city/build", R"({"building":"quarry"})", token).status, 200);
-        ASSERT_EQ(http_request(port, "POST", "/api/alliances", R"({"name":"Survivors","tag":"SRV"})", token).status, 200);
+        ASSERT_EQ(
+            http_request(port, "POST", "/api/city/build", R"({"building":"quarry"})", token).status,
+            200);
+        ASSERT_EQ(http_request(port, "POST", "/api/alliances",
+                               R"({"name":"Survivors","tag":"SRV"})", token)
+                      .status,
+                  200);
         EXPECT_EQ(s.stop_with(SIGKILL), -1);
     }
     ChildServer again(child_args(db, "1"));
@@ -141,13 +160,18 @@ TEST_F(PersistenceTest, NothingCommittedIsLostWhenTheProcessIsKilled) {
     EXPECT_EQ(json::str(json::object(st, "player"), "id"), id);
     EXPECT_EQ(json::str(json::object(st, "player"), "allianceTag"), "SRV");
     EXPECT_FALSE(building_of(st, "quarry")["upgradeEndsAt"].is_null());
-    EXPECT_EQ(json::str(http_request(port, "POST", "/api/auth/guest", R"({"deviceId":"victim-device-0001"})").json, "playerId"), id);
+    EXPECT_EQ(json::str(http_request(port, "POST", "/api/auth/guest",
+                                     R"({"deviceId":"victim-device-0001"})")
+                            .json,
+                        "playerId"),
+              id);
 }
 
 TEST_F(PersistenceTest, BadCommandLinesExitWithAnError) {
     EXPECT_EQ(ChildServer({"--listen", "nonsense"}).wait_exit(), 2);
     EXPECT_EQ(ChildServer({"--time-scale", "0"}).wait_exit(), 2);
-    EXPECT_EQ(ChildServer({"--listen", "127.0.0.1:0", "--db", dir_.file("x.db"), "--rules", dir_.file("none.json")})
+    EXPECT_EQ(ChildServer({"--listen", "127.0.0.1:0", "--db", dir_.file("x.db"), "--rules",
+                           dir_.file("none.json")})
                   .wait_exit(),
               1);
     EXPECT_EQ(ChildServer({"--help"}).wait_exit(), 0);

@@ -1,7 +1,5 @@
 #include "tests/server/server_fixture.hpp"
 
-#include "server/game/city.hpp"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "server/game/city.hpp"
 
 namespace tw::server::test {
 
@@ -98,7 +98,8 @@ ClientResponse ServerFixture::post(const std::string& path, const Json& body, co
     return http_request(port(), "POST", "/api" + path, body.dump(), p.token);
 }
 
-ClientResponse ServerFixture::post_raw(const std::string& path, const std::string& body, const Player& p) {
+ClientResponse ServerFixture::post_raw(const std::string& path, const std::string& body,
+                                       const Player& p) {
     return http_request(port(), "POST", "/api" + path, body, p.token);
 }
 
@@ -118,16 +119,17 @@ void ServerFixture::with_game(const std::function<void(Ctx&)>& fn) {
 
 void ServerFixture::give_troops(const Player& p, int64_t s, int64_t c, int64_t a) {
     with_game([&](Ctx& ctx) {
-        ctx.db.run("UPDATE cities SET spearmen = ?, cavalry = ?, archers = ? WHERE player_id = ?", s, c, a,
-                   std::stoll(p.id));
+        ctx.db.run("UPDATE cities SET spearmen = ?, cavalry = ?, archers = ? WHERE player_id = ?",
+                   s, c, a, std::stoll(p.id));
         refresh_power(ctx, std::stoll(p.id));
     });
 }
 
 void ServerFixture::give_resources(const Player& p, double w, double s, double g) {
     with_game([&](Ctx& ctx) {
-        ctx.db.run("UPDATE cities SET wood = ?, stone = ?, gold = ?, resources_at = ? WHERE player_id = ?", w, s, g,
-                   ctx.now, std::stoll(p.id));
+        ctx.db.run(
+            "UPDATE cities SET wood = ?, stone = ?, gold = ?, resources_at = ? WHERE player_id = ?",
+            w, s, g, ctx.now, std::stoll(p.id));
     });
 }
 
@@ -135,13 +137,16 @@ void ServerFixture::set_levels(const Player& p, const std::map<std::string, int6
     with_game([&](Ctx& ctx) {
         for (const auto& [type, level] : levels)
             ctx.db.run(
-                "UPDATE buildings SET level = ? WHERE type = ? AND city_id = (SELECT id FROM cities WHERE player_id = ?)",
+                "UPDATE buildings SET level = ? WHERE type = ? AND city_id = (SELECT id FROM "
+                "cities WHERE player_id = ?)",
                 level, type, std::stoll(p.id));
     });
 }
 
 void ServerFixture::drop_shield(const Player& p) {
-    with_game([&](Ctx& ctx) { ctx.db.run("UPDATE players SET shield_until = 0 WHERE id = ?", std::stoll(p.id)); });
+    with_game([&](Ctx& ctx) {
+        ctx.db.run("UPDATE players SET shield_until = 0 WHERE id = ?", std::stoll(p.id));
+    });
 }
 
 #ifdef TW_SERVER_BINARY
@@ -153,7 +158,8 @@ ChildServer::ChildServer(const std::vector<std::string>& args, ChildLaunch launc
     if (pid_ == 0) {
         if (launch.sigint_ignored) std::signal(SIGINT, SIG_IGN);
         if (launch.max_open_files > 0) {
-            rlimit lim{static_cast<rlim_t>(launch.max_open_files), static_cast<rlim_t>(launch.max_open_files)};
+            rlimit lim{static_cast<rlim_t>(launch.max_open_files),
+                       static_cast<rlim_t>(launch.max_open_files)};
             setrlimit(RLIMIT_NOFILE, &lim);
         }
         dup2(out[1], 1);
@@ -236,6 +242,8 @@ Json building_of(const Json& state, const std::string& type) {
     return Json::object();
 }
 
-int64_t level_of(const Json& state, const std::string& type) { return json::integer(building_of(state, type), "level"); }
+int64_t level_of(const Json& state, const std::string& type) {
+    return json::integer(building_of(state, type), "level");
+}
 
 }  // namespace tw::server::test

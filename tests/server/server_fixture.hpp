@@ -3,7 +3,6 @@
 // in a temporary folder and a manual clock the test moves forward.
 
 #include <gtest/gtest.h>
-
 #include <sys/types.h>
 
 #include <cstdio>
@@ -27,13 +26,13 @@ struct Player {
 
 // A temporary folder, removed at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -45,7 +44,7 @@ std::string device_id(const std::string& label);
 std::string rules_with(const std::function<void(Json&)>& change);
 
 class ServerFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr int64_t START_MS = 1'700'000'000'000;
 
     ServerFixture();
@@ -95,7 +94,7 @@ struct ChildLaunch {
 
 // The real binary as a child process with its output on a pipe.
 class ChildServer {
-public:
+  public:
     explicit ChildServer(const std::vector<std::string>& args, ChildLaunch launch = {});
     ~ChildServer();
     ChildServer(const ChildServer&) = delete;
@@ -110,7 +109,7 @@ public:
     // Processor time the process has used so far (user and system).
     double cpu_seconds() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     FILE* out_ = nullptr;
     bool waited_ = false;
