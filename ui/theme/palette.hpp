@@ -63,7 +63,37 @@ inline constexpr Color ACCENT = rgb(0x6f8bd6);
 namespace map {}  // namespace map
 
 // The battle replay: field, sides, effects, banner.
-namespace battle {}  // namespace battle
+namespace battle {
+// The dusk sky over the field, darkest at the top, and the hills against it.
+inline constexpr Color SKY_TOP = rgb(0x1c1624);
+inline constexpr Color SKY_LOW = rgb(0x4a3040);
+inline constexpr Color HORIZON_GLOW = rgb(0xc9714a, 0.35f);
+inline constexpr Color HILLS_FAR = rgb(0x3b2a36);
+inline constexpr Color HILLS_NEAR = rgb(0x2e2a24);
+// The trampled ground the armies meet on.
+inline constexpr Color GROUND = rgb(0x5b4631);
+inline constexpr Color GROUND_LIGHT = rgb(0x6e5639);
+inline constexpr Color GROUND_DARK = rgb(0x46362a);
+inline constexpr Color GROUND_EDGE = rgb(0x7d6444);
+inline constexpr Color TUFT = rgb(0x6f7a3a);
+inline constexpr Color PEBBLE = rgb(0x8d7b62);
+// The two sides: figures and counts.
+inline constexpr Color ATTACKER = rgb(0x5aa9e6);
+inline constexpr Color DEFENDER = rgb(0xe06c5a);
+inline constexpr Color FIGURE_SHADOW = rgb(0x000000, 0.32f);
+// Effects of a landing round.
+inline constexpr Color FLASH = rgb(0xffffbf, 0.9f);
+inline constexpr Color DUST = {0.75f, 0.68f, 0.55f, 0.6f};
+inline constexpr Color ARROW = rgb(0xffffff, 0.9f);
+// The outcome.
+inline constexpr Color VICTORY = rgb(0x9ad17f);
+inline constexpr Color DEFEAT = rgb(0xe8907a);
+inline constexpr Color LOOT = rgb(0xf3e4c3);
+// Texts on the field: a dark outline, and plates behind the counts and loot.
+inline constexpr Color OUTLINE = rgb(0x140e0a);
+inline constexpr Color PLATE = rgb(0x140e0a, 0.62f);
+inline constexpr Color PLATE_EDGE = rgb(0xd9a441, 0.55f);
+}  // namespace battle
 
 // The events screen and the shop, beyond the social palette.
 namespace events {}  // namespace events
