@@ -10,6 +10,7 @@
 #include "modules/battle/field_sprite.hpp"
 #include "platform/app.hpp"
 #include "platform/button.hpp"
+#include "platform/cached_layer.hpp"
 #include "platform/containers.hpp"
 #include "platform/label.hpp"
 #include "platform/particles.hpp"
@@ -97,8 +98,11 @@ void BattleReplay::build() {
     dust_tex_ = Texture::load(DUST_TEX);
     arrow_tex_ = Texture::load(ARROW_TEX);
 
-    backdrop_ = add<BattleBackdrop>();
-    backdrop_->set_full_rect();
+    // The stage only changes with the screen's size: drawn once, then blitted.
+    backdrop_cache_ = add<CachedLayer>();
+    backdrop_cache_->name = "backdrop_cache";
+    backdrop_cache_->opaque = true;
+    backdrop_ = backdrop_cache_->add<BattleBackdrop>();
 
     field_ = add<Node>();
     field_->name = "battlefield";
@@ -152,7 +156,9 @@ void BattleReplay::layout_children() {
     }
     origin_ = {s.x / 2, FIELD_Y + (s.y - REFERENCE_HEIGHT) / 2};
     if (shake_ <= 0) field_->position = origin_;
-    backdrop_->set_field_y(origin_.y);
+    const bool resized = backdrop_->size() != s;
+    backdrop_->set_rect({{0, 0}, s});
+    if (backdrop_->set_field_y(origin_.y) || resized) backdrop_cache_->invalidate();
 
     Vec2 skip_size = skip_->min_size();
     skip_->set_rect({{s.x - EDGE - skip_size.x, top + TOP_GAP}, skip_size});

@@ -34,6 +34,7 @@ namespace tw {
 
 class BattleBackdrop;
 class Button;
+class CachedLayer;
 class FieldSprite;
 class HBox;
 class Label;
@@ -177,6 +178,7 @@ class BattleReplay : public Control {
     std::vector<Figure> attackers_, defenders_;
     Vec2 origin_{540, FIELD_Y};
 
+    CachedLayer* backdrop_cache_ = nullptr;
     BattleBackdrop* backdrop_ = nullptr;
     Node* field_ = nullptr;
     Node* troops_ = nullptr;
