@@ -32,11 +32,13 @@ Json report() {
                           {"defenderLosses", 15},
                           {"attackerRemaining", 100 - 12 * i},
                           {"defenderRemaining", 100 - 15 * i}});
-    return {{"attacker", {{"name", "Ana"}, {"troops", {{"spearmen", 40}, {"cavalry", 30}, {"archers", 30}}}}},
-            {"defender", {{"name", "Barbarian Camp"}, {"troops", {{"spearmen", 60}, {"archers", 40}}}}},
-            {"rounds", rounds},
-            {"win", true},
-            {"loot", {{"wood", 400}, {"stone", 300}, {"gold", 160}}}};
+    return {
+        {"attacker",
+         {{"name", "Ana"}, {"troops", {{"spearmen", 40}, {"cavalry", 30}, {"archers", 30}}}}},
+        {"defender", {{"name", "Barbarian Camp"}, {"troops", {{"spearmen", 60}, {"archers", 40}}}}},
+        {"rounds", rounds},
+        {"win", true},
+        {"loot", {{"wood", 400}, {"stone", 300}, {"gold", 160}}}};
 }
 
 struct Replay {

@@ -16,7 +16,8 @@ namespace pal = palette::battle;
 
 constexpr float TAU = 6.2831853f;
 // A soft round glow, white, for the sun's halo.
-constexpr const char* GLOW_TEX = "assets/quillon/quillon_particle-pack/PNG (Transparent)/circle_05.png";
+constexpr const char* GLOW_TEX =
+    "assets/quillon/quillon_particle-pack/PNG (Transparent)/circle_05.png";
 constexpr int SKY_BANDS = 40;
 constexpr int GROUND_BANDS = 28;
 
@@ -76,8 +77,8 @@ void bush(Canvas& c, Vec2 at, float k) {
 
 void rock(Canvas& c, Vec2 at, float k) {
     ellipse(c, at + Vec2{4 * k, 4 * k}, 48 * k, 11 * k, pal::FIGURE_SHADOW);
-    const std::array<Vec2, 7> body{Vec2{-44, 0}, Vec2{-36, -26}, Vec2{-10, -40}, Vec2{20, -36},
-                                   Vec2{42, -14}, Vec2{46, 0},   Vec2{0, 6}};
+    const std::array<Vec2, 7> body{Vec2{-44, 0},  Vec2{-36, -26}, Vec2{-10, -40}, Vec2{20, -36},
+                                   Vec2{42, -14}, Vec2{46, 0},    Vec2{0, 6}};
     const std::array<Vec2, 5> lit{Vec2{-36, -24}, Vec2{-10, -38}, Vec2{14, -34}, Vec2{-4, -20},
                                   Vec2{-28, -10}};
     std::array<Vec2, 7> b;

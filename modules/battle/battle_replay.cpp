@@ -248,8 +248,7 @@ void BattleReplay::process(double dt) {
     t_ += dt;
     if (shake_ > 0) {
         shake_ = std::max(0.f, shake_ - SHAKE_DECAY * static_cast<float>(dt));
-        field_->position =
-            origin_ + Vec2{uniform(-1, 1), uniform(-1, 1)} * (shake_ * SHAKE_UNITS);
+        field_->position = origin_ + Vec2{uniform(-1, 1), uniform(-1, 1)} * (shake_ * SHAKE_UNITS);
     } else {
         field_->position = origin_;
     }
@@ -288,7 +287,8 @@ void BattleReplay::clash_motion(bool jitter) {
     for (auto* list : {&attackers_, &defenders_}) {
         for (Figure& f : *list) {
             if (f.dead) continue;
-            Vec2 offset = jitter ? Vec2{uniform(-JITTER, JITTER), uniform(-JITTER, JITTER)} : Vec2{};
+            Vec2 offset =
+                jitter ? Vec2{uniform(-JITTER, JITTER), uniform(-JITTER, JITTER)} : Vec2{};
             f.node->position = f.charge + offset;
         }
     }
@@ -340,15 +340,16 @@ void BattleReplay::thin(bool attacking, int64_t index, bool animated) {
 
 void BattleReplay::strike(Figure& f) {
     f.dead = true;
-    Tween::on(*f.node)->then(Step::parallel(
-        Step::rotate_to(uniform(-FALL_ANGLE, FALL_ANGLE), FALL_S, ease::sine_out),
-        Step::move_by({0, FALL_DROP}, FALL_S, ease::sine_out),
-        Step::fade_to(0, FADE_S, ease::sine_out)));
+    Tween::on(*f.node)->then(
+        Step::parallel(Step::rotate_to(uniform(-FALL_ANGLE, FALL_ANGLE), FALL_S, ease::sine_out),
+                       Step::move_by({0, FALL_DROP}, FALL_S, ease::sine_out),
+                       Step::fade_to(0, FADE_S, ease::sine_out)));
 }
 
 int BattleReplay::alive(bool attacking) const {
     const auto& list = attacking ? attackers_ : defenders_;
-    return static_cast<int>(std::count_if(list.begin(), list.end(), [](const Figure& f) { return !f.dead; }));
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](const Figure& f) { return !f.dead; }));
 }
 
 // --- Effects -----------------------------------------------------------------------------
@@ -413,7 +414,9 @@ void BattleReplay::spawn_arrow() {
 
 // --- The end -----------------------------------------------------------------------------
 
-int64_t BattleReplay::final_index() const { return std::max<int64_t>(0, report_.round_count() - 1); }
+int64_t BattleReplay::final_index() const {
+    return std::max<int64_t>(0, report_.round_count() - 1);
+}
 
 void BattleReplay::skip() {
     if (!playing_) return;
@@ -486,9 +489,8 @@ void BattleReplay::show_loot(bool animated) {
     if (!animated) return;
     set_loot_text(0);
     loot_tween_ = Tween::on(*loot_);
-    loot_tween_->then(Step::value(0, 1, LOOT_COUNT_S, guarded(lifetime(), [this](float k) {
-        set_loot_text(k);
-    })));
+    loot_tween_->then(Step::value(0, 1, LOOT_COUNT_S,
+                                  guarded(lifetime(), [this](float k) { set_loot_text(k); })));
 }
 
 void BattleReplay::set_loot_text(double k) {
@@ -496,10 +498,10 @@ void BattleReplay::set_loot_text(double k) {
     auto part = [k](int64_t amount) {
         return static_cast<int64_t>(static_cast<double>(amount) * k);
     };
-    loot_->set_text(sprintf_text(LOOT_FORMAT, {i18n.t("battle.loot"), i18n.t("resource.wood"),
-                                               part(report_.loot_wood), i18n.t("resource.stone"),
-                                               part(report_.loot_stone), i18n.t("resource.gold"),
-                                               part(report_.loot_gold)}));
+    loot_->set_text(sprintf_text(
+        LOOT_FORMAT, {i18n.t("battle.loot"), i18n.t("resource.wood"), part(report_.loot_wood),
+                      i18n.t("resource.stone"), part(report_.loot_stone), i18n.t("resource.gold"),
+                      part(report_.loot_gold)}));
 }
 
 void BattleReplay::close() {

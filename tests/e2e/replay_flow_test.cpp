@@ -100,12 +100,16 @@ TEST_F(ReplayFlowTest, ACampRaidsReportPlaysToItsBanner) {
     Json state = must("GET", "/me/state").data;
     Json city = json::object(state, "city");
     ASSERT_EQ(json::integer(json::object(city, "troops"), "spearmen"), 5);
-    const int x = static_cast<int>(json::integer(city, "x")), y = static_cast<int>(json::integer(city, "y"));
+    const int x = static_cast<int>(json::integer(city, "x")),
+              y = static_cast<int>(json::integer(city, "y"));
     Json camp;
     int64_t best = 1 << 30;
-    for (const Json& e : json::list(must("GET", "/map?x=" + std::to_string(x) + "&y=" + std::to_string(y) + "&r=25").data, "tiles")) {
+    for (const Json& e : json::list(
+             must("GET", "/map?x=" + std::to_string(x) + "&y=" + std::to_string(y) + "&r=25").data,
+             "tiles")) {
         if (json::str(e, "kind") != "camp") continue;
-        int64_t d = MapMath::tile_distance(x, y, static_cast<int>(json::integer(e, "x")), static_cast<int>(json::integer(e, "y")));
+        int64_t d = MapMath::tile_distance(x, y, static_cast<int>(json::integer(e, "x")),
+                                           static_cast<int>(json::integer(e, "y")));
         if (d < best) best = d, camp = e;
     }
     ASSERT_FALSE(camp.is_null()) << "no camp near the city";

@@ -19,7 +19,8 @@ TEST(ArmyFigures, ShowTheArmysMixInOrderAndNeverMoreThanFourteen) {
     Json hundred{{"spearmen", 50}, {"cavalry", 30}, {"archers", 20}};
     ASSERT_EQ(figure_count(100), 14);
     std::vector<std::string> big = composition(hundred, 14);
-    EXPECT_EQ(tally(big), (std::map<std::string, int>{{"spearmen", 7}, {"cavalry", 5}, {"archers", 2}}));
+    EXPECT_EQ(tally(big),
+              (std::map<std::string, int>{{"spearmen", 7}, {"cavalry", 5}, {"archers", 2}}));
     // In order: all spearmen, then all cavalry, then all archers.
     EXPECT_EQ(big.front(), "spearmen");
     EXPECT_EQ(big[7], "cavalry");
@@ -28,8 +29,8 @@ TEST(ArmyFigures, ShowTheArmysMixInOrderAndNeverMoreThanFourteen) {
     Json ten{{"archers", 5}, {"cavalry", 2}, {"spearmen", 3}};
     ASSERT_EQ(figure_count(10), 10);
     EXPECT_EQ(composition(ten, 10),
-              (std::vector<std::string>{"spearmen", "spearmen", "spearmen", "cavalry", "cavalry", "archers",
-                                        "archers", "archers", "archers", "archers"}));
+              (std::vector<std::string>{"spearmen", "spearmen", "spearmen", "cavalry", "cavalry",
+                                        "archers", "archers", "archers", "archers", "archers"}));
 
     // An empty army, or one of unknown types only after the known ones.
     EXPECT_EQ(figure_count(0), 1);

@@ -94,7 +94,12 @@ TEST_F(BattleReplayTest, ThreeRoundsLandOnScheduleAndEndWithTheBanner) {
             last = replay->last_landed();
             landed_at.push_back(replay->time());
             // Each landing shows that round's remaining troops at once.
-            EXPECT_EQ(count(true), "Ana: " + std::to_string(three_rounds()["rounds"][static_cast<size_t>(last)]["attackerRemaining"].get<int>()));
+            EXPECT_EQ(
+                count(true),
+                "Ana: " +
+                    std::to_string(
+                        three_rounds()["rounds"][static_cast<size_t>(last)]["attackerRemaining"]
+                            .get<int>()));
             EXPECT_EQ(effects("flash"), 1u);
             EXPECT_EQ(effects("arrow"), 5u);
             EXPECT_EQ(effects("dust"), 1u);
@@ -141,14 +146,17 @@ TEST_F(BattleReplayTest, ThreeRoundsLandOnScheduleAndEndWithTheBanner) {
 TEST_F(BattleReplayTest, FiguresThinFromTheBackAsTheRealTroopsFall) {
     Json rounds = Json::array();
     for (int64_t left : {93, 92, 50, 7, 1, 0}) rounds.push_back(round_of(left, 100 - left));
-    open({{"attacker", side("", 50, 30, 20)}, {"defender", side("", 100, 0, 0)}, {"rounds", rounds}});
+    open({{"attacker", side("", 50, 30, 20)},
+          {"defender", side("", 100, 0, 0)},
+          {"rounds", rounds}});
     ASSERT_EQ(replay->figures(true).size(), 14u);
     // The mix in order: 7 spearmen, 5 cavalry, 2 archers.
     std::vector<std::string> types;
     for (auto& f : replay->figures(true)) types.push_back(f.type);
-    EXPECT_EQ(types, (std::vector<std::string>{"spearmen", "spearmen", "spearmen", "spearmen", "spearmen",
-                                               "spearmen", "spearmen", "cavalry", "cavalry", "cavalry",
-                                               "cavalry", "cavalry", "archers", "archers"}));
+    EXPECT_EQ(types,
+              (std::vector<std::string>{"spearmen", "spearmen", "spearmen", "spearmen", "spearmen",
+                                        "spearmen", "spearmen", "cavalry", "cavalry", "cavalry",
+                                        "cavalry", "cavalry", "archers", "archers"}));
     EXPECT_EQ(count(true), "Attacker: 100");
     EXPECT_EQ(count(false), "Defender: 100");
 
@@ -156,7 +164,8 @@ TEST_F(BattleReplayTest, FiguresThinFromTheBackAsTheRealTroopsFall) {
     for (size_t i = 0; i < rounds.size(); ++i) {
         while (replay->last_landed() < static_cast<int64_t>(i) && replay->playing()) run(FRAME);
         ASSERT_EQ(replay->last_landed(), static_cast<int64_t>(i));
-        EXPECT_EQ(count(true), "Attacker: " + std::to_string(rounds[i]["attackerRemaining"].get<int>()));
+        EXPECT_EQ(count(true),
+                  "Attacker: " + std::to_string(rounds[i]["attackerRemaining"].get<int>()));
         EXPECT_EQ(replay->alive(true), expected_alive[i]) << "round " << i;
         // The struck are the last-made ones.
         const auto& figs = replay->figures(true);
@@ -227,7 +236,8 @@ TEST_F(BattleReplayTest, SkipInTheIntroEndsAtOnceWhereTheArmiesStand) {
     run(1.0);
     // The living stay where they were, still off the screen.
     std::vector<Vec2> after = positions(true);
-    for (int i = 0; i < replay->alive(true); ++i) EXPECT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]);
+    for (int i = 0; i < replay->alive(true); ++i)
+        EXPECT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]);
     EXPECT_GT(after[0].x, 540);
     EXPECT_EQ(replay->field().position, replay->field_origin());
     // A second skip once it has ended changes nothing.
@@ -273,9 +283,11 @@ TEST_F(BattleReplayTest, ReplayRebuildsBothArmiesAndPlaysTheWholeBattleAgain) {
 TEST_F(BattleReplayTest, SeveralRoundsInOneFrameLandOnceForTheLatest) {
     Json rounds = Json::array();
     for (int i = 0; i < 30; ++i) rounds.push_back(round_of(100 - i, 100 - 3 * i));
-    open({{"attacker", side("A", 100, 0, 0)}, {"defender", side("D", 100, 0, 0)}, {"rounds", rounds}});
-    run(2.0, 2.0);       // the intro in one frame
-    run(3.0, 3.0);       // many rounds pass at once
+    open({{"attacker", side("A", 100, 0, 0)},
+          {"defender", side("D", 100, 0, 0)},
+          {"rounds", rounds}});
+    run(2.0, 2.0);  // the intro in one frame
+    run(3.0, 3.0);  // many rounds pass at once
     const int64_t landed = replay->last_landed();
     EXPECT_EQ(landed, ReplaySchedule::rounds_landed(5.0, replay->schedule()));
     EXPECT_GT(landed, 3);
@@ -298,15 +310,25 @@ TEST_F(BattleReplayTest, OddReportsPlaySomethingSensible) {
     Case cases[] = {
         {"nothing at all", Json::object(), 1, 1, "Attacker: 0", "Attacker: 0"},
         {"not an object", Json::array({1, 2}), 1, 1, "Attacker: 0", "Attacker: 0"},
-        {"no rounds", {{"attacker", side("A", 5, 0, 0)}, {"defender", side("D", 0, 0, 0)}, {"win", false}},
-         5, 1, "A: 5", "A: 5"},
+        {"no rounds",
+         {{"attacker", side("A", 5, 0, 0)}, {"defender", side("D", 0, 0, 0)}, {"win", false}},
+         5,
+         1,
+         "A: 5",
+         "A: 5"},
         {"negative and huge counts", Json::parse(R"({
             "attacker": {"name": "A", "troops": {"spearmen": -9, "cavalry": 1e300}},
             "defender": {"troops": {"archers": "x"}},
             "rounds": [{"attackerRemaining": -1e300, "defenderRemaining": 1e300}]})"),
          14, 14, "A: 1000000000", "A: 0"},
-        {"hundreds of rounds", {{"attacker", side("A", 600, 0, 0)}, {"defender", side("D", 1200, 0, 0)}, {"rounds", hundreds}},
-         14, 14, "A: 600", "A: 1"},
+        {"hundreds of rounds",
+         {{"attacker", side("A", 600, 0, 0)},
+          {"defender", side("D", 1200, 0, 0)},
+          {"rounds", hundreds}},
+         14,
+         14,
+         "A: 600",
+         "A: 1"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -447,7 +469,8 @@ TEST_P(BattleReplayLook, IntroClashAndBanner) {
 INSTANTIATE_TEST_SUITE_P(Phones, BattleReplayLook,
                          testing::Combine(testing::Values(1920, 2340), testing::Values("en", "ro")),
                          [](const auto& info) {
-                             return std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                             return std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param);
                          });
 
 }  // namespace

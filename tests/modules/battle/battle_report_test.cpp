@@ -13,7 +13,8 @@ Json round_of(int64_t att_left, int64_t def_left, int64_t att_lost = 0, int64_t 
 }
 
 TEST(BattleReport, ReadsASidesTroopsOrSizesItFromTheFirstRound) {
-    Json doc{{"attacker", {{"name", "Ana"}, {"troops", {{"spearmen", 3}, {"cavalry", 2}, {"archers", 5}}}}},
+    Json doc{{"attacker",
+              {{"name", "Ana"}, {"troops", {{"spearmen", 3}, {"cavalry", 2}, {"archers", 5}}}}},
              {"defender", {{"name", "Camp"}}},
              {"rounds", {round_of(8, 8, 2, 2), round_of(7, 0, 1, 8)}},
              {"win", true},
@@ -33,18 +34,22 @@ TEST(BattleReport, ReadsASidesTroopsOrSizesItFromTheFirstRound) {
 }
 
 TEST(BattleReport, KeepsEveryNumberWithinWhatABattleHolds) {
-    Json doc{{"attacker", {{"name", 7}, {"troops", {{"spearmen", -40}, {"cavalry", 1e300}, {"archers", "many"}}}}},
-             {"defender", {{"troops", Json::object()}}},
-             {"rounds", {Json{{"attackerRemaining", -3}, {"defenderRemaining", 1e40}, {"defenderLosses", true}},
-                         "not a round"}},
-             {"win", "yes"},
-             {"loot", {{"wood", -5}, {"stone", 1e30}, {"gold", nullptr}}}};
+    Json doc{
+        {"attacker",
+         {{"name", 7}, {"troops", {{"spearmen", -40}, {"cavalry", 1e300}, {"archers", "many"}}}}},
+        {"defender", {{"troops", Json::object()}}},
+        {"rounds",
+         {Json{{"attackerRemaining", -3}, {"defenderRemaining", 1e40}, {"defenderLosses", true}},
+          "not a round"}},
+        {"win", "yes"},
+        {"loot", {{"wood", -5}, {"stone", 1e30}, {"gold", nullptr}}}};
     BattleReport r = BattleReport::read(doc);
     EXPECT_EQ(r.attacker.name, "");
     EXPECT_EQ(r.attacker.troops, (Json{{"spearmen", 0}, {"cavalry", BattleReport::MAX_TROOPS}}));
     EXPECT_EQ(r.attacker.initial_total, BattleReport::MAX_TROOPS);
     ASSERT_EQ(r.round_count(), 2);
-    EXPECT_EQ(r.rounds[0], (Json{{"attackerRemaining", 0}, {"defenderRemaining", BattleReport::MAX_TROOPS}}));
+    EXPECT_EQ(r.rounds[0],
+              (Json{{"attackerRemaining", 0}, {"defenderRemaining", BattleReport::MAX_TROOPS}}));
     EXPECT_EQ(r.rounds[1], Json::object());
     // An empty side is sized from the first round, within bounds too.
     EXPECT_EQ(r.defender.reported_total, BattleReport::MAX_TROOPS);
@@ -70,8 +75,10 @@ TEST(BattleReport, AnOverlongBattleKeepsItsFirstRoundsAndItsOutcome) {
     BattleReport r = BattleReport::read(Json{{"rounds", rounds}});
     ASSERT_EQ(r.rounds.size(), BattleReport::MAX_ROUNDS);
     EXPECT_EQ(r.rounds[0]["attackerRemaining"], 5000);
-    EXPECT_EQ(r.rounds.back(), (Json{{"attackerLosses", 0}, {"defenderLosses", 0},
-                                     {"attackerRemaining", 42}, {"defenderRemaining", 0}}));
+    EXPECT_EQ(r.rounds.back(), (Json{{"attackerLosses", 0},
+                                     {"defenderLosses", 0},
+                                     {"attackerRemaining", 42},
+                                     {"defenderRemaining", 0}}));
 }
 
 }  // namespace
