@@ -28,6 +28,31 @@ class AboutPanelTest : public testing::Test {
     }
 };
 
+TEST_F(AboutPanelTest, TheSettingsButtonOpensItInTheCurrentLanguage) {
+    for (const char* lang : {"en", "ro"}) {
+        I18n::instance().set_language(lang);
+        SettingsPanel* settings = SettingsPanel::open(UI::instance().overlay());
+        env.advance(0.3);
+        auto* button = settings->find_as<Button>("about");
+        ASSERT_NE(button, nullptr);
+        env.tap(*button);
+        env.advance(0.3);
+        ASSERT_NE(about(), nullptr) << lang;
+        EXPECT_EQ(label("title"), I18n::instance().t("about.title"));
+        EXPECT_EQ(label("version"),
+                  I18n::instance().tf("about.version", "v", AboutPanel::version()));
+        EXPECT_NE(std::string(AboutPanel::version()), "");
+        for (const char* part : {"made_by", "licence_code", "licence_art", "fonts", "libraries"}) {
+            EXPECT_FALSE(label(part).empty()) << part;
+            EXPECT_EQ(label(part).find("about."), std::string::npos) << lang << ": " << label(part);
+        }
+        EXPECT_NE(label("licence_code").find("MIT"), std::string::npos);
+        about()->close();
+        settings->close();
+        env.advance(0.3);
+    }
+}
+
 TEST_F(AboutPanelTest, ClosesByItsButtonThePressBesideItAndTheBackButton) {
     SettingsPanel::open(UI::instance().overlay());
     AboutPanel::open(UI::instance().overlay());
