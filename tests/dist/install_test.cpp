@@ -180,6 +180,18 @@ TEST_F(InstalledGame, PlaysFromAnotherFolderAgainstTheInstalledServer) {
     EXPECT_FALSE(en == bottom_rows(elsewhere() / "ro.png", rows));
 }
 
+TEST_F(InstalledGame, TheServersUnitIsValidAndKeepsItsSandbox) {
+    const std::string unit = quoted(prefix() / "lib/systemd/system/tarnwick-server.service");
+    Ran verify = run_in(elsewhere(), "systemd-analyze verify --man=no " + unit);
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    // systemd's own score of what the service could reach: 2.0 and below is
+    // a service that runs as nobody in particular, sees only its state folder
+    // and holds no capability.
+    Ran security =
+        run_in(elsewhere(), "systemd-analyze security --offline=yes --threshold=20 " + unit);
+    EXPECT_EQ(security.status, 0) << security.out;
+}
+
 TEST_F(InstalledGame, MissingResourcesAreNamedAndEndTheRun) {
     // The programs alone, as if their resources had been deleted.
     const fs::path bare = root_ / "bare";
