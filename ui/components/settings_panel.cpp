@@ -14,6 +14,8 @@
 #include "platform/text_field.hpp"
 #include "ui/components/about_panel.hpp"
 #include "ui/components/modal_frame.hpp"
+#include "ui/components/replay_setting.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -95,6 +97,24 @@ SettingsPanel::SettingsPanel() {
     sound_->toggled.connect(lifetime(), [](bool on) {
         Sfx::instance().set_enabled(on);
         if (on) Sfx::instance().play("click");
+    });
+
+    auto* replay_row = col->add<HBox>(20);
+    replay_row->name = "skip_replays_row";
+    auto* replay_label = replay_row->add<Label>(i18n.t("battle.skipToResult"));
+    replay_label->name = "skip_replays_label";
+    replay_label->h_expand = true;
+    replay_label->v_flag = SizeFlag::Center;
+    replay_label->set_color(INK);
+    skip_replays_ = replay_row->add<Switch>("", ReplaySetting::skip_to_result());
+    skip_replays_->name = "skip_replays_switch";
+    skip_replays_->v_flag = SizeFlag::Center;
+    skip_replays_->set_color_override("track_on", palette::theme::GOLD);
+    skip_replays_->set_color_override("track_off", palette::theme::DISABLED_BG);
+    skip_replays_->set_color_override("knob", palette::theme::FIELD_BG);
+    skip_replays_->toggled.connect(lifetime(), [](bool on) {
+        ReplaySetting::set_skip_to_result(on);
+        Sfx::instance().play("click");
     });
 
     server_section_ = col->add<VBox>(14);
