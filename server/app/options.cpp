@@ -51,7 +51,7 @@ std::string usage_text() {
            "  --listen        address to listen on (default 127.0.0.1:8080; port 0 picks a free "
            "one)\n"
            "  --db            SQLite database file, created when missing (default tarnwick.db)\n"
-           "  --rules         the game rules document (default data/game.json of the source tree)\n"
+           "  --rules         the game rules document (default: the one installed with the server)\n"
            "  --tls-cert/key  serve HTTPS with this PEM certificate chain and private key\n"
            "  --week-seconds  length of a season week in game seconds (default 604800)\n"
            "  --time-scale    run the game clock this many times faster (default 1)\n"

@@ -12,7 +12,7 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     uint16_t port = 8080;
     std::string db_path = "tarnwick.db";
-    std::string rules_path;  // "" : the rules document of the source tree
+    std::string rules_path;  // "": the rules document installed with the server
     std::string tls_cert, tls_key;
     int64_t week_seconds = 7 * 24 * 3600;
     double time_scale = 1.0;

@@ -1,20 +1,25 @@
 #include "server/app/server_app.hpp"
 
 #include <algorithm>
-#include <filesystem>
+
+#include "platform/files.hpp"
 
 namespace tw::server {
 
-std::string default_rules_path() {
-    std::string local = "data/game.json";
-    if (std::filesystem::exists(local)) return local;
-    return std::string(TW_SOURCE_DIR) + "/data/game.json";
+std::string default_rules_path(std::string* error) {
+    std::string missing = files::choose_resource_root({RULES_RESOURCE});
+    if (!missing.empty()) {
+        if (error) *error = missing + " Or name the rules document with --rules.";
+        return "";
+    }
+    return files::resource_path(RULES_RESOURCE);
 }
 
 std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock,
                                             std::string& error) {
     auto rules = std::make_unique<Rules>();
-    std::string path = o.rules_path.empty() ? default_rules_path() : o.rules_path;
+    std::string path = o.rules_path;
+    if (path.empty() && (path = default_rules_path(&error)).empty()) return nullptr;
     if (std::string err = rules->load_file(path); !err.empty()) {
         error = "rules: " + err;
         return nullptr;

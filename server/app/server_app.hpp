@@ -37,8 +37,11 @@ class ServerApp {
     std::unique_ptr<HttpListener> listener_;
 };
 
-// The rules document of the source tree.
-std::string default_rules_path();
+// The rules document shipped with the server, found as the client finds its
+// resources (beside an installed binary, in a build tree, in XDG_DATA_DIRS);
+// "" and a message in `error` when there is none.
+inline constexpr const char* RULES_RESOURCE = "data/game.json";
+std::string default_rules_path(std::string* error = nullptr);
 // The routes' settings for a command line: its rate limits.
 RouterOptions router_options(const ServerOptions& options);
 

@@ -12,6 +12,7 @@
 #include "platform/label.hpp"
 #include "platform/switch.hpp"
 #include "platform/text_field.hpp"
+#include "ui/components/about_panel.hpp"
 #include "ui/components/modal_frame.hpp"
 #include "ui/components/replay_setting.hpp"
 #include "ui/theme/palette.hpp"
@@ -129,6 +130,16 @@ SettingsPanel::SettingsPanel() {
     apply_->custom_min_size = {0, 80};
     apply_->pressed.connect(lifetime(), [this] { apply_url(); });
     server_section_->hide();
+
+    auto* about = col->add<Button>(i18n.t("settings.about"));
+    about->name = "about";
+    about->set_focusable(false);
+    about->custom_min_size = {0, 80};
+    about->pressed.connect(lifetime(), [this] {
+        Sfx::instance().play("click");
+        // On top of this panel, on the same overlay.
+        if (auto* overlay = dynamic_cast<Control*>(parent())) AboutPanel::open(*overlay);
+    });
 
     close_btn_ = col->add<Button>(i18n.t("settings.close"));
     close_btn_->name = "close";
