@@ -43,6 +43,7 @@ constexpr Texts TEXTS[] = {
     {"skip_replays_label", "battle.skipToResult"},
     {"server_heading", "settings.serverUrl"},
     {"apply_url", "settings.applyUrl"},
+    {"about", "settings.about"},
     {"close", "settings.close"},
 };
 

@@ -85,6 +85,7 @@ TEST_F(SettingsPanelTest, LanguageButtonsStoreAndAnnounceEvenTheCurrentOne) {
     EXPECT_EQ(panel->title_button().text(), "Setări");
     EXPECT_EQ(panel->close_button().text(), "Închide");
     EXPECT_EQ(panel->apply_button().text(), i18n.t("settings.applyUrl"));
+    EXPECT_EQ(panel->find_as<Button>("about")->text(), i18n.t("settings.about"));
     for (auto [name, key] : {std::pair{"language_heading", "settings.language"},
                              std::pair{"sound_label", "settings.sound"},
                              std::pair{"skip_replays_label", "battle.skipToResult"},
