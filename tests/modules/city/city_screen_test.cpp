@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -90,8 +91,9 @@ class CityScreenTest : public ::testing::Test {
         ASSERT_TRUE(app.init(o));
         Loop::get().use_manual_clock(T0);
         random::seed(7);
+        // The process id too: other checkouts on the machine run the same tests.
         dir = std::filesystem::temp_directory_path() /
-              ("tw_city_" +
+              ("tw_city_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
