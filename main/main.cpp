@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     const CliOptions& o = run.options;
     if (!o.data_dir.empty()) files::set_data_dir(o.data_dir);
 
+    // SIGTERM and SIGINT end the game within a second, whatever it is doing.
+    App::handle_stop_signals();
     App app;
     if (!app.init(app_options(o))) return 1;
 
