@@ -42,6 +42,10 @@ StatusBanner::StatusBanner() {
     text_->set_color(WHITE);
     text_->set_font_size(TEXT_SIZE);
     text_->set_wrap(true);
+    // The wrapped height follows the width the row gives the text; the strip
+    // measures itself again when that width changes, so a long reason makes
+    // it taller instead of running over its edge.
+    text_->resized.connect(lifetime(), [this] { queue_layout(); });
     retry_ = add_compact_button(*row, i18n.t("net.retry"), "retry");
     retry_->pressed.connect(lifetime(), [this] { retry_pressed.emit(); });
     settings_ = add_compact_button(*row, i18n.t("settings.title"), "banner_settings");
