@@ -414,7 +414,8 @@ void MainShell::open_settings_for_address() {
     Sfx::instance().play("click");
     SettingsPanel* panel = SettingsPanel::open(UI::instance().overlay());
     // Straight to the address, which is what needs changing.
-    while (!panel->server_section_shown()) panel->tap_title();
+    for (int i = 0; i < SettingsPanel::TAPS_TO_REVEAL && !panel->server_section_shown(); ++i)
+        panel->tap_title();
     panel->tree_exiting.connect(lifetime(), [this] {
         // A new address is tried as soon as the panel closes.
         Loop::get().defer(guarded(lifetime(), [this] { attempt_boot(); }));
