@@ -124,6 +124,10 @@ TEST_F(NamePromptTest, BackConfirmsAndWithAnEmptyNameKeepsAskingThePrompt) {
     prompt->field().set_text("Lysa the Fair");
     EXPECT_TRUE(UI::instance().handle_back());
     EXPECT_EQ(submitted, (std::vector<std::string>{"Lysa the Fair"}));
+    // While the server answers, back still stops at the prompt.
+    EXPECT_TRUE(UI::instance().handle_back());
+    EXPECT_EQ(submitted.size(), 1u);
+    prompt->accept();
     EXPECT_FALSE(UI::instance().handle_back());  // gone from the stack with its answer
 }
 
