@@ -139,6 +139,11 @@ void AllianceBrowser::show_results(const std::vector<AllianceSummary>& alliances
     for (size_t i = 0; i < alliances.size(); ++i) add_row(alliances[i], i);
 }
 
+void AllianceBrowser::show_failure(const std::string& reason) {
+    clear_results();
+    empty_state(*results_, "flag", tr("alliance.search_failed"), reason)->name = "search_failed";
+}
+
 void AllianceBrowser::add_row(const AllianceSummary& a, size_t index) {
     VBox* list = card(*results_);
     list->parent()->name = "alliance_row_" + std::to_string(index);

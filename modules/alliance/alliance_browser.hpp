@@ -41,6 +41,9 @@ class AllianceBrowser : public VBox {
     void show_searching();
     // A row per alliance, in the server's order; the empty state for none.
     void show_results(const std::vector<AllianceSummary>& alliances);
+    // The search could not be answered: said so, with the reason, rather than
+    // an empty list that would look real.
+    void show_failure(const std::string& reason);
 
   private:
     void build_search_row();

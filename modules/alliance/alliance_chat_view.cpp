@@ -4,6 +4,7 @@
 
 #include "core/i18n.hpp"
 #include "modules/alliance/alliance_screen.hpp"
+#include "modules/alliance/chat_list.hpp"
 #include "modules/alliance/social_ui.hpp"
 #include "platform/button.hpp"
 #include "platform/label.hpp"
@@ -26,11 +27,12 @@ AllianceChatView::AllianceChatView(AllianceScreen& screen) : VBox(12), screen_(s
     name = "chat_view";
     h_expand = true;
     v_expand = true;
-    auto list = std::make_unique<VBox>(12);
-    list->name = "chat_list";
+    auto list = std::make_unique<ChatList>(12);
+    ChatList* culled = list.get();
     list_ = list.get();
     scroll_ = scroll(*this, std::move(list));
     scroll_->name = "chat_scroll";
+    scroll_->scrolled.connect(lifetime(), [culled] { culled->cull(); });
 
     auto* row = add<HBox>(12);
     row->name = "chat_send_row";
@@ -44,7 +46,8 @@ AllianceChatView::AllianceChatView(AllianceScreen& screen) : VBox(12), screen_(s
 }
 
 void AllianceChatView::show_messages(const std::vector<ChatMessage>& messages,
-                                     const std::string& my_id, const std::string& my_name) {
+                                     const std::string& my_id, const std::string& my_name,
+                                     Status status) {
     // New messages nearly always come after those shown: then only they are added.
     const bool same_reader = my_id == shown_for_id_ && my_name == shown_for_name_;
     const bool extends = same_reader && !shown_.empty() && shown_.size() <= messages.size() &&
@@ -56,7 +59,14 @@ void AllianceChatView::show_messages(const std::vector<ChatMessage>& messages,
         shown_for_name_ = my_name;
         ++rebuilds_;
         if (messages.empty()) {
-            empty_state(*list_, "flag", tr("alliance.chat_empty"));
+            if (status == Status::Loading) {
+                skeleton_list(*list_, 3);
+            } else if (status == Status::Failed) {
+                empty_state(*list_, "flag", tr("alliance.chat_failed"), tr("alliance.chat_retry"))
+                    ->name = "chat_failed";
+            } else {
+                empty_state(*list_, "flag", tr("alliance.chat_empty"));
+            }
             return;
         }
     }

@@ -21,6 +21,7 @@ namespace tw {
 
 class AllianceScreen;
 class Button;
+class ChatList;
 class PanelContainer;
 class ScrollView;
 class TextField;
@@ -33,16 +34,21 @@ class AllianceChatView : public VBox {
     static constexpr size_t ONE_LINE_CHARS = 24;
     static constexpr float WRAP_WIDTH = 620;
 
+    // What is known of the chat when no message is held: not yet answered,
+    // answered (it is empty), or not reachable so far.
+    enum class Status { Loading, Loaded, Failed };
+
     explicit AllianceChatView(AllianceScreen& screen);
 
-    // Shows `messages` (in order) as bubbles, or the empty state for none.
+    // Shows `messages` (in order) as bubbles; with none, placeholders while
+    // loading, the empty state once loaded, or the failure.
     void show_messages(const std::vector<ChatMessage>& messages, const std::string& my_id,
-                       const std::string& my_name);
+                       const std::string& my_name, Status status = Status::Loaded);
 
     TextField& field() const { return *field_; }
     Button& send_button() const { return *send_; }
     ScrollView& scroll_view() const { return *scroll_; }
-    VBox& list() const { return *list_; }
+    ChatList& list() const { return *list_; }
     size_t bubble_count() const { return shown_.size(); }
     // How many times the list was built anew (the rest were additions at the end).
     int rebuild_count() const { return rebuilds_; }
@@ -53,7 +59,7 @@ class AllianceChatView : public VBox {
 
     AllianceScreen& screen_;
     ScrollView* scroll_ = nullptr;
-    VBox* list_ = nullptr;
+    ChatList* list_ = nullptr;
     TextField* field_ = nullptr;
     Button* send_ = nullptr;
     std::vector<ChatMessage> shown_;

@@ -212,10 +212,13 @@ void AllianceScreen::refresh() {
             if (a.ok && a.data.is_object() && !a.data.empty()) {
                 set_alliance(a.data);
                 show_home();
-            } else {
-                set_alliance(Json::object());
-                show_browser();
+                return;
             }
+            // The browser, as for a player without an alliance, but the
+            // player is told that the alliance itself did not come.
+            set_alliance(Json::object());
+            show_browser();
+            toast(a.ok ? tr("alliance.home_failed") : error_text(a, "alliance.home_failed"), true);
         });
     });
 }
@@ -251,8 +254,11 @@ void AllianceScreen::search(std::string_view query) {
     call("GET", "/alliances?q=" + AllianceLogic::percent_encode(q), std::nullopt,
          guarded(b->lifetime(), [this, b, seq](ApiResult r) {
              if (seq != search_seq_) return;
-             b->show_results(r.ok ? AllianceLogic::read_alliance_list(r.data)
-                                  : std::vector<AllianceSummary>{});
+             if (!r.ok) {
+                 b->show_failure(error_text(r, ""));  // the reason, when there is one
+                 return;
+             }
+             b->show_results(AllianceLogic::read_alliance_list(r.data));
          }));
 }
 
@@ -392,11 +398,17 @@ void AllianceScreen::clear_chat() {
     messages_.clear();
     cursor_ = 0;
     ++chat_epoch_;
+    chat_loaded_ = false;
+    chat_failed_ = false;
     chat_alliance_id_.clear();
 }
 
 void AllianceScreen::render_chat_messages() {
-    if (AllianceChatView* v = chat_view()) v->show_messages(messages_, my_id(), my_name());
+    using Status = AllianceChatView::Status;
+    const Status status = chat_loaded_   ? Status::Loaded
+                          : chat_failed_ ? Status::Failed
+                                         : Status::Loading;
+    if (AllianceChatView* v = chat_view()) v->show_messages(messages_, my_id(), my_name(), status);
 }
 
 void AllianceScreen::poll_chat() {
@@ -404,8 +416,22 @@ void AllianceScreen::poll_chat() {
     call("GET", "/alliance/chat?after=" + std::to_string(cursor_), std::nullopt,
          [this, epoch](ApiResult r) {
              if (epoch != chat_epoch_) return;
-             const Json page = r.ok ? AllianceLogic::chat_page(r.data) : Json::array();
-             if (page.empty()) return;
+             // Until a poll is answered, an empty chat is not known to be empty.
+             if (!r.ok) {
+                 if (!chat_loaded_ && !chat_failed_) {
+                     chat_failed_ = true;
+                     render_chat_messages();
+                 }
+                 return;
+             }
+             const bool first = !chat_loaded_;
+             chat_loaded_ = true;
+             chat_failed_ = false;
+             const Json page = AllianceLogic::chat_page(r.data);
+             if (page.empty()) {
+                 if (first) render_chat_messages();
+                 return;
+             }
              const size_t before = messages_.size();
              messages_ = AllianceLogic::merge_chat(messages_, page);
              cursor_ = AllianceLogic::after_cursor(messages_);

@@ -150,6 +150,9 @@ class AllianceScreen : public Control {
     // Bumped whenever the chat is emptied: a poll answered after that belongs
     // to the chat of before and is dropped.
     uint64_t chat_epoch_ = 0;
+    // Whether a poll of this chat has been answered, or failed with none answered yet.
+    bool chat_loaded_ = false;
+    bool chat_failed_ = false;
     std::string chat_alliance_id_;  // the alliance whose chat is held
     uint64_t refresh_seq_ = 0;
     uint64_t search_seq_ = 0;

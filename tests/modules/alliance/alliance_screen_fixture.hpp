@@ -21,6 +21,7 @@
 #include "modules/alliance/alliance_chat_view.hpp"
 #include "modules/alliance/alliance_home.hpp"
 #include "modules/alliance/alliance_screen.hpp"
+#include "modules/alliance/chat_list.hpp"
 #include "modules/alliance/social_ui.hpp"
 #include "platform/app.hpp"
 #include "platform/button.hpp"

@@ -129,10 +129,44 @@ TEST_F(AllianceScreenTest, ResultsListAlliancesBareOrUnderAlliancesAndNothingEls
         EXPECT_NE(in_screen("empty_state"), nullptr) << body;
         EXPECT_EQ(in_screen("alliance_row_0"), nullptr);
     }
-    screen->search("z");
+    EXPECT_TRUE(social_toasts().empty());  // a search that finds nothing shows no toast
+}
+
+TEST_F(AllianceScreenTest, FailuresAreToldAsSuchNeverShownAsEmptyLists) {
+    // A search that got no answer says so, with the reason, instead of "none found".
+    open_browser();
     fail("/alliances");
-    EXPECT_NE(in_screen("empty_state"), nullptr);
-    EXPECT_TRUE(social_toasts().empty());  // a failed search shows no toast
+    ASSERT_NE(in_screen("search_failed"), nullptr);
+    EXPECT_EQ(in_screen("search_failed")->find_as<Label>("empty_title")->text(),
+              t("alliance.search_failed"));
+    EXPECT_EQ(
+        in_screen("search_failed")->find_as<Label>("empty_subtitle")->text().rfind("network:", 0),
+        0u);
+    EXPECT_EQ(in_screen("empty_state"), nullptr);
+    EXPECT_TRUE(social_toasts().empty());
+
+    // A member whose alliance does not come sees the browser, and is told why.
+    open();
+    reply("/me/state", 200, state("a1"));
+    reply("/alliance", 503, Json{{"error", "the hall is closed"}});
+    EXPECT_EQ(screen->view(), View::Browser);
+    ASSERT_FALSE(social_toasts().empty());
+    EXPECT_EQ(social_toasts().back(), "the hall is closed");
+
+    // The chat is not called empty before a poll has answered: placeholders,
+    // then the failure, then what the next poll brings.
+    open_home();
+    press("tab_chat");
+    auto& list = screen->chat_view()->list();
+    EXPECT_NE(list.find("skeleton"), nullptr);
+    EXPECT_EQ(list.find("empty_state"), nullptr);
+    fail("/alliance/chat");
+    EXPECT_NE(list.find("chat_failed"), nullptr);
+    screen->poll_chat();  // as the next tick does
+    reply("/alliance/chat", 200, Json::array());
+    EXPECT_EQ(list.find("chat_failed"), nullptr);
+    EXPECT_EQ(list.find("empty_title")->parent()->name, "empty_state");
+    EXPECT_EQ(static_cast<Label*>(list.find("empty_title"))->text(), t("alliance.chat_empty"));
 }
 
 TEST_F(AllianceScreenTest, AnEarlierSearchAnsweredLateIsDropped) {
@@ -247,7 +281,8 @@ TEST_F(AllianceScreenTest, WithoutAServerClientTheBrowserShowsItsEmptyState) {
     screen = shell->add<AllianceScreen>(nullptr, nullptr);
     frame(3);
     EXPECT_EQ(screen->view(), View::Browser);
-    EXPECT_NE(in_screen("empty_state"), nullptr);
+    ASSERT_NE(in_screen("search_failed"), nullptr);
+    EXPECT_EQ(in_screen("search_failed")->find("empty_subtitle"), nullptr);  // no reason to give
     EXPECT_TRUE(transport.log.empty());
 }
 
