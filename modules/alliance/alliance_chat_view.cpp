@@ -8,7 +8,6 @@
 #include "modules/alliance/social_ui.hpp"
 #include "platform/button.hpp"
 #include "platform/label.hpp"
-#include "platform/loop.hpp"
 #include "platform/scroll_view.hpp"
 #include "platform/text_field.hpp"
 #include "platform/utf8.hpp"
@@ -32,7 +31,18 @@ AllianceChatView::AllianceChatView(AllianceScreen& screen) : VBox(12), screen_(s
     list_ = list.get();
     scroll_ = scroll(*this, std::move(list));
     scroll_->name = "chat_scroll";
-    scroll_->scrolled.connect(lifetime(), [culled] { culled->cull(); });
+    scroll_->scrolled.connect(lifetime(), [this, culled] {
+        culled->cull();
+        // Moved away from the newest by the player: the list stays where it is.
+        stick_to_bottom_ = scroll_->scroll().y >= scroll_->max_scroll().y - 1;
+    });
+    // A column or a window that changes size while the newest should show
+    // (bubbles settling on their heights, the view laid out anew) goes on showing it.
+    auto keep_newest = [this] {
+        if (stick_to_bottom_) scroll_->scroll_to_bottom();
+    };
+    culled->resized.connect(lifetime(), keep_newest);
+    scroll_->resized.connect(lifetime(), keep_newest);
 
     auto* row = add<HBox>(12);
     row->name = "chat_send_row";
@@ -74,7 +84,7 @@ void AllianceChatView::show_messages(const std::vector<ChatMessage>& messages,
         add_bubble(messages[i], AllianceLogic::is_own_message(messages[i], my_id, my_name));
         shown_.push_back(messages[i]);
     }
-    scroll_to_newest_later();
+    scroll_to_newest();
 }
 
 void AllianceChatView::add_bubble(const ChatMessage& m, bool own) {
@@ -97,11 +107,9 @@ void AllianceChatView::add_bubble(const ChatMessage& m, bool own) {
     if (long_text) body->custom_min_size.x = WRAP_WIDTH;
 }
 
-void AllianceChatView::scroll_to_newest_later() {
-    // Now, for the layout of this frame, and once more a frame later, when
-    // wrapped bubbles have certainly settled on their heights.
+void AllianceChatView::scroll_to_newest() {
+    stick_to_bottom_ = true;
     scroll_->scroll_to_bottom();
-    Loop::get().after(0, scroll_->lifetime(), [view = scroll_] { view->scroll_to_bottom(); });
 }
 
 }  // namespace tw

@@ -8,8 +8,8 @@
 //
 // Showing the held messages again adds bubbles only for what is new at the
 // end when everything shown before is unchanged; otherwise the list is built
-// anew. Either way it scrolls to the newest one frame later, once the new
-// bubbles have their sizes.
+// anew. Either way it scrolls to the newest, and keeps the newest in view
+// while the bubbles settle on their sizes, until the player scrolls away.
 
 #include <string>
 #include <vector>
@@ -55,7 +55,7 @@ class AllianceChatView : public VBox {
 
   private:
     void add_bubble(const ChatMessage& m, bool own);
-    void scroll_to_newest_later();
+    void scroll_to_newest();
 
     AllianceScreen& screen_;
     ScrollView* scroll_ = nullptr;
@@ -63,6 +63,7 @@ class AllianceChatView : public VBox {
     TextField* field_ = nullptr;
     Button* send_ = nullptr;
     std::vector<ChatMessage> shown_;
+    bool stick_to_bottom_ = false;
     std::string shown_for_id_, shown_for_name_;
     int rebuilds_ = 0;
 };

@@ -444,6 +444,29 @@ TEST_F(AllianceScreenTest, MergedPagesKeepOrderAndTheCursorFollowsTheNewest) {
     EXPECT_EQ(screen->cursor(), 400);
 }
 
+TEST_F(AllianceScreenTest, TheNewestStaysInViewUntilThePlayerScrollsAway) {
+    open_home();
+    press("tab_chat");
+    Json page = Json::array();
+    for (int i = 0; i < 30; ++i)
+        page.push_back(message(std::to_string(100 + i), 1000 + i, "p2",
+                               i % 2 ? "ok" : "a line long enough to wrap in a bubble of its own"));
+    reply("/alliance/chat", 200, page);
+    ScrollView& view = screen->chat_view()->scroll_view();
+    ASSERT_GT(view.max_scroll().y, 0);
+    EXPECT_FLOAT_EQ(view.scroll().y, view.max_scroll().y);
+    // Laid out anew (a window of another shape wraps the bubbles otherwise):
+    // still the newest.
+    app.set_window_size(540, 700);
+    frame(2);
+    EXPECT_FLOAT_EQ(view.scroll().y, view.max_scroll().y);
+    // Scrolled back by the player, the list stays where it was put.
+    view.set_scroll({0, 40});
+    app.set_window_size(540, 960);
+    frame(2);
+    EXPECT_FLOAT_EQ(view.scroll().y, 40);
+}
+
 TEST_F(AllianceScreenTest, BubblesAreOwnByIdOrByNameAndShowTheUtcTime) {
     open_home();
     press("tab_chat");
