@@ -28,7 +28,7 @@ bool read_size(std::string_view s, int& w, int& h) {
 const char* cli_usage() {
     return "usage: tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]\n"
            "                [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]\n"
-           "                [--safe-area TOP,BOTTOM]\n";
+           "                [--safe-area TOP,BOTTOM] [--stats]\n";
 }
 
 CliParse parse_cli(const std::vector<std::string_view>& args) {
@@ -63,6 +63,8 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
             if (!flag(o.headless)) out.error = name + " takes no value";
         } else if (arg == "--gallery") {
             if (!flag(o.gallery)) out.error = name + " takes no value";
+        } else if (arg == "--stats") {
+            if (!flag(o.stats)) out.error = name + " takes no value";
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--size") {
@@ -110,8 +112,9 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
                     auto [pa, ea] = std::from_chars(a.data(), a.data() + a.size(), top);
                     auto [pb, eb] = std::from_chars(b.data(), b.data() + b.size(), bottom);
                     read = ea == std::errc() && eb == std::errc() && pa == a.data() + a.size() &&
-                           pb == b.data() + b.size() && std::isfinite(top) && std::isfinite(bottom) &&
-                           top >= 0 && bottom >= 0 && top <= 1000 && bottom <= 1000;
+                           pb == b.data() + b.size() && std::isfinite(top) &&
+                           std::isfinite(bottom) && top >= 0 && bottom >= 0 && top <= 1000 &&
+                           bottom <= 1000;
                 }
             }
             if (!read)
@@ -167,6 +170,8 @@ AppOptions app_options(const CliOptions& o) {
     if (o.width > 0) a.width = o.width, a.height = o.height;
     a.safe_top = o.safe_top;
     a.safe_bottom = o.safe_bottom;
+    const char* env = std::getenv("TW_STATS");
+    a.stats = o.stats || (env && std::string_view(env) == "1");
     return a;
 }
 
