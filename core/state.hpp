@@ -45,7 +45,14 @@ class GameState {
     // Starts the poll (first refresh 5 s later) and the tick, unless already polling.
     void start_polling();
     void stop_polling();
-    bool polling() const { return poll_timer_.running(); }
+    bool polling() const { return poll_timer_.running() || paused_; }
+    // While the window is hidden nobody looks: the poll and the tick pause.
+    // On resume one refresh and one tick bring everything up to date at once
+    // (the balances come from the clock, so nothing is replayed) and both
+    // timers start afresh. Nothing happens unless polling.
+    void pause_polling();
+    void resume_polling();
+    bool polling_paused() const { return paused_; }
     // Fetches and applies the document; `done` (optional) gets whether a new
     // document was applied. With a refresh already under way, `done` gets
     // has_state at once and nothing more is sent.
@@ -105,6 +112,7 @@ class GameState {
     bool has_state_ = false;
     int64_t offset_ms_ = 0;
     bool refreshing_ = false;
+    bool paused_ = false;
     Timer poll_timer_{POLL_SECONDS, true};
     Timer tick_timer_{TICK_SECONDS, true};
     Connections conns_;
