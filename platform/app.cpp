@@ -269,7 +269,10 @@ void App::frame(double dt) {
     Node::apply_tree_changes();
     layout_pass();
     // Nothing is drawn unless something visible changed; a request made while
-    // the window is hidden waits for it to come back.
+    // the window is hidden waits for it to come back. While a finger or the
+    // mouse button is down, every display frame is drawn, so that a drag
+    // keeps its pace whatever the pace of the input events.
+    if (!captures_.empty()) loop.request_redraw();
     drew_last_ = window_shown_ && loop.take_redraw_request();
     if (drew_last_) {
         draw_frame(true);
@@ -313,7 +316,7 @@ void App::wait_for_next_frame(double started) {
     // Then sleep until the loop must step again: at once for display motion,
     // the next ambient frame, the next timer, or an event, whichever comes
     // first. While hidden, motion sleeps, so only timers and events wake it.
-    double wait = std::min(loop.seconds_to_next_frame(), MAX_IDLE_WAIT);
+    double wait = captures_.empty() ? std::min(loop.seconds_to_next_frame(), MAX_IDLE_WAIT) : 0;
     if (!window_shown_)
         wait = std::max(std::min(loop.seconds_to_next_timer(), MAX_IDLE_WAIT), 0.01);
     if (loop.has_work_in_flight()) {

@@ -36,7 +36,7 @@ class Loop {
     static constexpr double DISPLAY_FPS = 60;
     // Slow ambient motion (drifting clouds, walking figures, a waving flag)
     // moves well under a pixel a display frame, so fewer frames look the same.
-    static constexpr double AMBIENT_FPS = 30;
+    static constexpr double AMBIENT_FPS = 20;
 
     // The loop of this process; created on first use with a real clock.
     static Loop& get();
