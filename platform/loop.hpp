@@ -27,7 +27,7 @@ class Timer;
 // What a per-frame callback needs of the loop right now.
 enum class Motion {
     None,     // asleep (hidden, or at rest): not called, does not keep the loop stepping
-    Ambient,  // slow motion: stepped at least AMBIENT_FPS times a second
+    Ambient,  // slow motion: stepped AMBIENT_FPS times a second (or with display motion)
     Display,  // stepped at the display's rate
 };
 
@@ -35,7 +35,8 @@ class Loop {
   public:
     static constexpr double DISPLAY_FPS = 60;
     // Slow ambient motion (drifting clouds, walking figures, a waving flag)
-    // moves well under a pixel a display frame, so fewer frames look the same.
+    // moves a pixel or less a display frame, so fewer frames look the same,
+    // and each frame drawn costs a whole window.
     static constexpr double AMBIENT_FPS = 20;
 
     // The loop of this process; created on first use with a real clock.
