@@ -1,5 +1,7 @@
 #include "platform/utf8.hpp"
 
+#include <algorithm>
+
 namespace tw::utf8 {
 
 char32_t next(std::string_view s, size_t& i) {
@@ -97,6 +99,44 @@ bool is_mark(char32_t cp) {
 
 bool is_space(char32_t cp) {
     return cp == ' ' || cp == '\t' || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A);
+}
+
+bool is_bidi_control(char32_t cp) {
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+namespace {
+
+// What clean_untrusted shows for `cp`: itself, a space, U+FFFD, or 0 for nothing.
+char32_t shown_as(char32_t cp) {
+    if (cp == '\n' || cp == '\r' || cp == '\t' || cp == 0x2028 || cp == 0x2029) return ' ';
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_bidi_control(cp)) return 0;
+    if (cp == 0xFFFE || cp == 0xFFFF) return 0xFFFD;
+    return cp;
+}
+
+}  // namespace
+
+std::string clean_untrusted(std::string_view s, size_t max_chars) {
+    std::string out;
+    out.reserve(max_chars > 0 ? std::min(s.size(), max_chars * 4) : s.size());
+    size_t kept = 0, marks = 0;
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = shown_as(next(s, i));
+        if (cp == 0) continue;
+        marks = is_mark(cp) ? marks + 1 : 0;
+        if (marks > MAX_MARK_RUN) continue;
+        if (max_chars > 0 && kept + 1 == max_chars) {
+            // The last place: this character takes it only when nothing shown follows.
+            for (size_t j = i; j < s.size();) {
+                if (shown_as(next(s, j)) != 0) return out + "\u2026";
+            }
+        }
+        append(out, cp);
+        ++kept;
+    }
+    return out;
 }
 
 }  // namespace tw::utf8
