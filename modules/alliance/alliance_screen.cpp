@@ -83,7 +83,9 @@ void AllianceScreen::setup() {
     chat_timer_.timeout.connect(lifetime(), [this] {
         if (in_alliance() && sub_view_ == "chat") poll_chat();
     });
-    visibility_changed.connect(lifetime(), [this](bool) { apply_chat_poll_rule(); });
+    // The chat is polled only while it is on screen: not on another tab, not
+    // while the window is minimised.
+    awake_changed.connect(lifetime(), [this](bool) { apply_chat_poll_rule(); });
     if (TabHost* host = TabHost::find())
         host->tab_opened.connect(lifetime(), [this](const std::string& id) { on_tab_opened(id); });
 
@@ -423,7 +425,7 @@ void AllianceScreen::fly_help(BaseButton* from) {
 // --- Chat ------------------------------------------------------------------------------
 
 void AllianceScreen::apply_chat_poll_rule() {
-    const bool on = visible() && view_ == View::Home && in_alliance() && sub_view_ == "chat";
+    const bool on = awake() && view_ == View::Home && in_alliance() && sub_view_ == "chat";
     // (Re)started: each showing begins a fresh period.
     if (on)
         chat_timer_.start();
