@@ -151,7 +151,20 @@ bool CityTutorial::pointer_allowed() const {
     return s && std::string_view(s->kind) == "tab" && shown_tab_ != s->id;
 }
 
+void CityTutorial::watch_sheets() {
+    std::erase_if(watched_, [](const auto& w) { return w.second.expired(); });
+    for (Node* n : Node::nodes_in_group(BuildingSheet::GROUP)) {
+        if (std::any_of(watched_.begin(), watched_.end(),
+                        [n](const auto& w) { return w.first == n; }))
+            continue;
+        // A sheet shown or hidden moves the tutorial aside or back at once.
+        n->visibility_changed.connect(lifetime(), [this](bool) { step_aside(); });
+        watched_.emplace_back(n, n->lifetime().weak());
+    }
+}
+
 void CityTutorial::step_aside() {
+    watch_sheets();
     const bool dialog_on = dialog_allowed();
     if (slot_->visible() != dialog_on) {
         slot_->set_visible(dialog_on);
@@ -163,6 +176,9 @@ void CityTutorial::step_aside() {
         // Drawn again only once placed anew.
         pointer_->opacity = 0;
     }
+    // Frames are stepped only while the arrow is there to move; what hides
+    // or shows it (a tab, a sheet) calls back here.
+    set_process(pointer_on);
 }
 
 // --- Steps ------------------------------------------------------------------------
@@ -196,8 +212,6 @@ void CityTutorial::start() {
         return;
     }
     active_ = true;
-    // Its motion (the dialog's glide, the pointer) runs only while it guides.
-    set_process(true);
     show_step();
     evaluate();
 }

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/control.hpp"
 #include "platform/json.hpp"
@@ -129,6 +131,8 @@ private:
     bool sheet_shown() const;
     // Shows or hides the dialog and the arrow as what lies below allows.
     void step_aside();
+    // Listens to every building sheet's showing and hiding.
+    void watch_sheets();
     // Where the arrow points now (overlay coordinates), if anywhere.
     std::optional<Vec2> target_point();
     Control* tab_button(const std::string& id);
@@ -147,6 +151,7 @@ private:
     TweenPtr slide_;
     ConfirmDialog* skip_dialog_ = nullptr;
     std::weak_ptr<void> skip_dialog_alive_;
+    std::vector<std::pair<Node*, std::weak_ptr<void>>> watched_;  // sheets listened to
     // The shell's button of the tab pointed at, found once per tab.
     std::string tab_id_;
     Control* tab_button_ = nullptr;

@@ -303,6 +303,7 @@ TEST_F(CityTutorialTest, StepsAsideWhileABuildingSheetIsShown) {
     driver.frame();
     EXPECT_FALSE(tutorial->dialog().is_visible_in_tree());
     EXPECT_FALSE(tutorial->pointer().is_visible_in_tree());
+    EXPECT_FALSE(tutorial->processing());
     run(0.4);
     for (const char* name : {"sheet_close", "sheet_action"}) {
         auto* b = sheet->find_as<Control>(name);
@@ -319,6 +320,7 @@ TEST_F(CityTutorialTest, StepsAsideWhileABuildingSheetIsShown) {
     run(0.8);
     EXPECT_TRUE(tutorial->dialog().is_visible_in_tree());
     EXPECT_TRUE(tutorial->pointer().is_visible_in_tree());
+    EXPECT_TRUE(tutorial->processing());
     EXPECT_EQ(tutorial->dialog().global_rect().y, rest.y);
 }
 
@@ -342,6 +344,8 @@ TEST_F(CityTutorialTest, OverOtherTabsOnlyAnArrowToAnotherTabStays) {
         driver.frame();
         EXPECT_EQ(tutorial->dialog().is_visible_in_tree(), c.dialog);
         EXPECT_EQ(tutorial->pointer().is_visible_in_tree(), c.pointer);
+        // Without an arrow to move it asks the loop for no frames.
+        EXPECT_EQ(tutorial->processing(), c.pointer);
         if (!c.dialog) {
             // Nothing of it takes a tap meant for the screen shown.
             Control* hit = app.hit_test({540, tutorial->dialog_rest_top() + 100});
