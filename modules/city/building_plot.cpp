@@ -10,7 +10,6 @@
 #include "core/i18n.hpp"
 #include "core/sfx.hpp"
 #include "core/state.hpp"
-#include "modules/city/world_sprite.hpp"
 #include "platform/canvas.hpp"
 #include "platform/label.hpp"
 #include "platform/loop.hpp"
@@ -18,6 +17,7 @@
 #include "platform/progress_bar.hpp"
 #include "platform/texture.hpp"
 #include "ui/components/num_fmt.hpp"
+#include "ui/components/world_sprite.hpp"
 
 namespace tw {
 
