@@ -1,6 +1,7 @@
 #include "modules/map/map_documents.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/net.hpp"
 #include "platform/utf8.hpp"
@@ -53,6 +54,16 @@ std::vector<const MapEntity*> EntityCache::in_order() const {
     return out;
 }
 
+int64_t MarchRules::travel_seconds(int64_t distance, const TroopArray& troops) const {
+    const bool any = troops[0] > 0 || troops[1] > 0 || troops[2] > 0;
+    // An army moves at the pace of its slowest type.
+    double per_tile = 0;
+    for (size_t i = 0; i < troops.size(); ++i)
+        if (!any || troops[i] > 0) per_tile = std::max(per_tile, troop_seconds_per_tile[i]);
+    const auto secs = static_cast<int64_t>(std::llround(per_tile * static_cast<double>(distance)));
+    return std::clamp(secs, min_seconds, std::max(min_seconds, max_seconds));
+}
+
 namespace MapDocs {
 namespace {
 
@@ -99,6 +110,23 @@ std::string side_name(const Json& doc, std::string_view side, std::string_view d
 }
 
 }  // namespace
+
+MarchRules read_march_rules(const Json& rules) {
+    MarchRules m;
+    const Json march = json::object(rules, "march");
+    const Json troops = json::object(rules, "troops");
+    m.known = !march.empty() || !troops.empty();
+    m.seconds_per_tile = json::real_in(march, "secondsPerTile", 0.1, 3600, m.seconds_per_tile);
+    m.min_seconds = json::integer_in(march, "minSeconds", 0, 86400, m.min_seconds);
+    m.max_seconds = json::integer_in(march, "maxSeconds", m.min_seconds, 7 * 86400,
+                                     std::max(m.min_seconds, m.max_seconds));
+    for (size_t i = 0; i < TROOPS.size(); ++i) {
+        const double speed =
+            json::real_in(json::object(troops, TROOPS[i]), "speedTilesPerMinute", 0, 1000, 0);
+        m.troop_seconds_per_tile[i] = speed > 0 ? 60.0 / speed : m.seconds_per_tile;
+    }
+    return m;
+}
 
 std::string tile_key(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 

@@ -62,6 +62,20 @@ struct MapStateView {
     std::vector<MarchEntry> marches;
 };
 
+// How long a march takes, from the game rules: the seconds per tile of the
+// slowest troop type sent, times the distance, within the rules' bounds.
+struct MarchRules {
+    double seconds_per_tile = 30;  // for troops without a speed of their own
+    std::array<double, 3> troop_seconds_per_tile{30, 30, 30};
+    int64_t min_seconds = 30;
+    int64_t max_seconds = 1800;
+    bool known = false;  // read from a rules document
+
+    // Seconds for `distance` tiles with `troops` (when none is chosen: as if
+    // every type were sent).
+    int64_t travel_seconds(int64_t distance, const TroopArray& troops) const;
+};
+
 // One row of the reports list.
 struct ReportRow {
     std::string id;
@@ -157,6 +171,9 @@ std::optional<std::vector<ReportRow>> read_report_rows(const Json& data);
 
 // A battle report (GET /reports/{id}) for its plain summary.
 BattleSummary read_battle_report(const Json& report);
+
+// The march timing of the game rules document (data/game.json).
+MarchRules read_march_rules(const Json& rules_document);
 
 // The season's week (GET /season), 1 when absent; nullopt when the
 // document is not an object.

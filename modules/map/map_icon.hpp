@@ -35,7 +35,7 @@ class MapIcon : public Node {
     static constexpr float RING_RADIUS = 46;
     // Below this zoom names would crowd one another and are left out; the
     // tile card still gives them.
-    static constexpr float NAME_MIN_ZOOM = 0.5f;
+    static constexpr float NAME_MIN_ZOOM = 0.6f;
     // Below this zoom the icon keeps the size it has here, so that a city or
     // a camp can still be told apart on the smallest map.
     static constexpr float SMALLEST_SHOWN_ZOOM = 0.55f;

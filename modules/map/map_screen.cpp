@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "anim/tweens.hpp"
+#include "core/game_data.hpp"
 #include "core/i18n.hpp"
 #include "core/net.hpp"
+#include "core/services.hpp"
 #include "core/sfx.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
@@ -154,6 +156,7 @@ MapScreen::MapScreen() {
     });
     resized.connect(lifetime(), [this] { world_->set_viewport_size(size()); });
 
+    if (Services::current()) march_rules_ = MapDocs::read_march_rules(game_data().data());
     if (GameState::has_instance()) {
         GameState& gs = GameState::instance();
         gs.state_changed.connect(lifetime(), [this](const Json& doc) { on_state(doc); });
@@ -328,8 +331,9 @@ bool MapScreen::can_attack(const MapEntity& e) const {
     return false;
 }
 
-int64_t MapScreen::travel_estimate(const MapEntity& e) const {
+int64_t MapScreen::travel_estimate(const MapEntity& e, const TroopArray& troops) const {
     const int64_t d = MapMath::tile_distance(view_.city.x, view_.city.y, e.x, e.y);
+    if (march_rules_.known) return march_rules_.travel_seconds(d, troops);
     return std::clamp<int64_t>(d * 2, TRAVEL_MIN_S, TRAVEL_MAX_S);
 }
 
@@ -469,7 +473,9 @@ void MapScreen::open_picker(const MapEntity& e) {
             if (UI::has_instance()) UI::instance().unregister_modal(picker_);
         });
     }
-    picker_->setup(e.has_name ? e.name : tr("map.unknown"), view_.troops, travel_estimate(e));
+    picker_->estimate = [this, e](const TroopArray& t) { return travel_estimate(e, t); };
+    picker_->setup(e.has_name ? e.name : tr("map.unknown"), view_.troops,
+                   travel_estimate(e, view_.troops));
     picker_->show();
     picker_->set_busy(false);
     Tweens::pop(picker_->panel(), 1.04f, 0.2);

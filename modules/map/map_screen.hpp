@@ -83,8 +83,9 @@ class MapScreen : public Control {
     // Whether the card offers an attack on `e`.
     bool can_attack(const MapEntity& e) const;
     bool is_locked(const MapEntity& e) const;
-    // The travel estimate the picker shows, in seconds.
-    int64_t travel_estimate(const MapEntity& e) const;
+    // The travel time the picker shows for `troops` sent against `e`, in
+    // seconds: the game rules' march timing, or a rough guess without them.
+    int64_t travel_estimate(const MapEntity& e, const TroopArray& troops) const;
 
     // --- State (tests, screenshots) -------------------------------------------------
     WorldView& world_view() const { return *world_; }
@@ -143,6 +144,7 @@ class MapScreen : public Control {
     Json state_ = Json::object();
     MapStateView view_;
     int64_t week_ = 1;
+    MarchRules march_rules_;
     int64_t badge_count_ = 0;
     EntityCache cache_;
     std::map<std::string, MapIcon*, std::less<>> icons_;  // by tile key

@@ -10,6 +10,7 @@
 #include "platform/containers.hpp"
 #include "platform/label.hpp"
 #include "platform/slider.hpp"
+#include "ui/components/num_fmt.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace tw {
@@ -96,8 +97,10 @@ void TroopPicker::setup(const std::string& target_name, const TroopArray& availa
         available_[i] = std::max<int64_t>(0, available_[i]);
         sliders_[i]->set_range(0, static_cast<double>(available_[i]));
         sliders_[i]->set_value_no_signal(0);
+        // None at home: nothing to choose.
+        sliders_[i]->set_disabled(available_[i] == 0 || busy_);
     }
-    travel_->set_text(tr("map.travelTime") + " ~" + std::to_string(est_travel_seconds) + "s");
+    show_travel(est_travel_seconds);
     apply_selection_rule();
 }
 
@@ -113,8 +116,13 @@ int64_t TroopPicker::total() const {
     return s[0] + s[1] + s[2];
 }
 
+void TroopPicker::show_travel(int64_t seconds) {
+    travel_->set_text(tr("map.travelTime") + " ~" + NumFmt::duration(seconds));
+}
+
 void TroopPicker::apply_selection_rule() {
     const TroopArray s = selection();
+    if (estimate) show_travel(estimate(total() > 0 ? s : available_));
     for (size_t i = 0; i < values_.size(); ++i)
         values_[i]->set_text(std::to_string(s[i]) + " / " + std::to_string(available_[i]));
     const bool any = total() > 0;
@@ -136,7 +144,8 @@ void TroopPicker::show_error(const std::string& text) {
 void TroopPicker::set_busy(bool busy) {
     busy_ = busy;
     confirm_->set_text(tr(busy ? "map.marching" : "map.march"));
-    for (Slider* s : sliders_) s->set_disabled(busy);
+    for (size_t i = 0; i < sliders_.size(); ++i)
+        sliders_[i]->set_disabled(busy || available_[i] == 0);
     if (busy) {
         confirm_->set_disabled(true);
         confirm_->opacity = 1;

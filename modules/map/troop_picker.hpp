@@ -8,6 +8,7 @@
 // screen sends the attack and hides the picker.
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "modules/map/map_documents.hpp"
@@ -36,6 +37,10 @@ class TroopPicker : public Control {
     void show_error(const std::string& text);
     void set_busy(bool busy);
 
+    // When set, the travel line follows the choice: the seconds it gives for
+    // the troops chosen (or, with none chosen, for those at home).
+    std::function<int64_t(const TroopArray&)> estimate;
+
     Signal<const TroopArray&> confirmed;
     Signal<> cancelled;
 
@@ -56,7 +61,9 @@ class TroopPicker : public Control {
     void layout_children() override;
 
   private:
-    // After setup and every slider change: value texts, the march button, the error line.
+    void show_travel(int64_t seconds);
+    // After setup and every slider change: value texts, the travel line, the
+    // march button, the error line.
     void apply_selection_rule();
 
     TroopArray available_{};

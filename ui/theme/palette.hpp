@@ -113,7 +113,7 @@ inline constexpr Color WORLD_TEXT_OUTLINE = rgb(0x1c1712);
 inline constexpr Color MARCH_BANNER = rgb(0xf2c14e);
 
 // The panels over the map: dark wood with a gold rim, gold titles, light text.
-inline constexpr Color PANEL_BG = rgb(0x2b2113, 0.94f);
+inline constexpr Color PANEL_BG = rgb(0x2b2113);
 inline constexpr Color PANEL_EDGE = rgb(0xd9a441);
 inline constexpr Color PANEL_SHADOW = rgb(0x000000, 0.35f);
 inline constexpr Color TITLE = rgb(0xf2c14e);

@@ -211,6 +211,29 @@ TEST(MapDocuments, ABattleReportSummed) {
     EXPECT_EQ(none.rounds, 0);
 }
 
+TEST(MapDocuments, MarchTimesFollowTheRules) {
+    const MarchRules rules = MapDocs::read_march_rules(parse(R"({
+        "march": {"secondsPerTile": 30, "minSeconds": 30, "maxSeconds": 1800},
+        "troops": {"spearmen": {"speedTilesPerMinute": 2}, "cavalry": {"speedTilesPerMinute": 4},
+                   "archers": {}}})"));
+    EXPECT_TRUE(rules.known);
+    struct Case {
+        int64_t distance;
+        TroopArray troops;
+        int64_t seconds;
+    };
+    const Case cases[] = {
+        {1, {5, 0, 0}, 30},      // at least the rules' minimum
+        {10, {0, 3, 0}, 150},    // cavalry: 15 s a tile
+        {10, {0, 3, 1}, 300},    // archers without a speed: 30 s a tile, the slowest
+        {100, {5, 0, 0}, 1800},  // at most the maximum
+        {3, {0, 0, 0}, 90},      // none chosen: as if all were sent
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rules.travel_seconds(c.distance, c.troops), c.seconds) << c.distance;
+    EXPECT_FALSE(MapDocs::read_march_rules(Json::object()).known);
+}
+
 TEST(MapDocuments, SeasonWeek) {
     EXPECT_EQ(MapDocs::read_season_week(parse(R"({"week": 9})")), 9);
     EXPECT_EQ(MapDocs::read_season_week(parse(R"({"week": "nine"})")), 1);

@@ -382,8 +382,12 @@ TEST_F(MapScreenTest, AttackFlowSendsTheChosenArmyAndShowsTheMarch) {
     EXPECT_TRUE(picker->visible());
     EXPECT_FALSE(screen->card().is_open());
     EXPECT_EQ(picker->available(), (TroopArray{20, 4, 0}));
-    EXPECT_EQ(picker->travel().text(), t("map.travelTime") + " ~8s");  // 4 tiles x 2 seconds
+    // Four tiles at the pace of the slowest troops at home (spearmen, 30 s a tile).
+    EXPECT_EQ(picker->travel().text(), t("map.travelTime") + " ~2m 00s");
     EXPECT_TRUE(UI::instance().is_registered(picker));
+    picker->slider(1).set_value(2);  // cavalry alone go twice as fast
+    EXPECT_EQ(picker->travel().text(), t("map.travelTime") + " ~1m 00s");
+    picker->slider(1).set_value(0);
 
     picker->slider(0).set_value(5);
     picker->confirm_button().activate();
