@@ -33,6 +33,7 @@ void CachedLayer::draw(Canvas& canvas) {
         !texture_ || !texture_->valid() || texture_->width() != tw || texture_->height() != th;
     if (resized) texture_ = Texture::create_target(tw, th);
     if (!texture_) return;
+    texture_->set_opaque(opaque);
     if (resized || dirty_ || !same(xf, last_xf_) || area != last_clip_ || s != last_scale_) {
         canvas.begin_target(*texture_, s);
         // The texture's origin is the area's top-left corner on the window.
