@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
+#include "modules/map/stamp_cache.hpp"
 #include "modules/map/world_text.hpp"
 #include "platform/canvas.hpp"
 #include "platform/particles.hpp"
@@ -158,22 +160,34 @@ void MapIcon::build_camp() {
     badge_->position = {14, -58};
     badge_->set_text("Lv " + std::to_string(data_.level));
 
-    smoke_ = add<Particles>();
+    // Ten puffs at a time, small to large. Three emitters of one puff size
+    // each rather than one of any size: a puff is a copy of the image at its
+    // size on the screen, and three sizes are copies kept, any size a new one.
+    smoke_ = add<Node>();
     smoke_->name = "smoke";
     smoke_->position = {0, -14};
-    smoke_->texture = Texture::load(SMOKE_IMAGE);
-    smoke_->amount = 10;
-    smoke_->lifespan = 2.0;
-    smoke_->gravity = {6, -26};
-    smoke_->direction = {0, -1};
-    smoke_->spread_deg = 25;
-    smoke_->speed_min = 10;
-    smoke_->speed_max = 20;
-    smoke_->scale_min = 0.05f;
-    smoke_->scale_max = 0.12f;
-    smoke_->color = pal::SMOKE;
-    smoke_->disc_radius = 10;
-    smoke_->set_emitting(true);
+    auto smoke_tex = Texture::load(SMOKE_IMAGE);
+    constexpr struct {
+        int amount;
+        float scale;
+    } PUFFS[] = {
+        {4, SMOKE_SCALE_MIN}, {3, (SMOKE_SCALE_MIN + SMOKE_SCALE_MAX) / 2}, {3, SMOKE_SCALE_MAX}};
+    for (const auto& puff : PUFFS) {
+        auto* p = smoke_->add<Particles>();
+        p->texture = smoke_tex;
+        p->amount = puff.amount;
+        p->lifespan = 2.0;
+        p->gravity = {6, -26};
+        p->direction = {0, -1};
+        p->spread_deg = 25;
+        p->speed_min = 10;
+        p->speed_max = 20;
+        p->scale_min = p->scale_max = puff.scale;
+        p->color = pal::SMOKE;
+        p->disc_radius = 10;
+        p->set_emitting(true);
+        puffs_.push_back(p);
+    }
 
     fire_ = add<WorldSprite>(Texture::load(FIRE_IMAGE), pal::FIRE_TINT);
     fire_->name = "fire";
@@ -186,7 +200,7 @@ void MapIcon::build_camp() {
 
     // Smoke stops with the icon out of view; what is in the air drifts on.
     visibility_changed.connect(lifetime(), [this](bool shown) {
-        if (smoke_) smoke_->set_emitting(shown);
+        for (Particles* p : puffs_) p->set_emitting(shown);
     });
 }
 
@@ -219,26 +233,45 @@ void MapIcon::process(double dt) {
     queue_redraw();
 }
 
-void MapIcon::draw(Canvas& canvas) {
+int MapIcon::look() const {
     switch (kind_) {
-        case Kind::City:
-            draw_city(canvas);
-            break;
         case Kind::Camp:
-            draw_camp(canvas);
-            break;
+            return 4;
         case Kind::Citadel:
-            draw_citadel(canvas);
+            return locked_ ? 6 : 5;
+        case Kind::City:
             break;
     }
+    if (own_) return 0;
+    if (ally_) return 1;
+    return color_ == pal::BOT ? 2 : 3;
 }
 
-void MapIcon::draw_city(Canvas& canvas) const {
+void MapIcon::draw(Canvas& canvas) {
     if (own_) {
         const float a = 0.35f + 0.25f * std::sin(ring_phase_);
         canvas.disc({0, -8}, RING_RADIUS, color_.with_alpha(a * 0.5f));
         canvas.circle({0, -8}, RING_RADIUS, color_.with_alpha(a), 3);
     }
+    // Icons of one look are alike: each look is painted once per zoom and copied.
+    static StampCache stamps;
+    static constexpr Rect CITY_BOX{-36, -62, 72, 74};
+    static constexpr Rect CAMP_BOX{-44, -44, 86, 58};
+    static constexpr Rect CITADEL_BOX{-48, -72, 96, 92};
+    switch (kind_) {
+        case Kind::City:
+            stamps.draw(canvas, look(), CITY_BOX, false, [this](Canvas& c) { draw_city(c); });
+            break;
+        case Kind::Camp:
+            stamps.draw(canvas, look(), CAMP_BOX, false, [this](Canvas& c) { draw_camp(c); });
+            break;
+        case Kind::Citadel:
+            stamps.draw(canvas, look(), CITADEL_BOX, false, [this](Canvas& c) { draw_citadel(c); });
+            break;
+    }
+}
+
+void MapIcon::draw_city(Canvas& canvas) const {
     // The pennant's pole, from above the cloth down to the keep's roof.
     canvas.line({0, -58}, {0, -32}, pal::KEEP_EDGE, 2);
     for (float x : {-32.f, 20.f}) {

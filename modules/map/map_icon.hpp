@@ -9,8 +9,10 @@
 //
 // Only the own city's ring changes every frame (its phase); the waving
 // pennants, the fire and the smoke are tweens and particles of the icon's own.
+// The still body of each look is painted once per zoom and copied.
 
 #include <string>
+#include <vector>
 
 #include "modules/map/map_documents.hpp"
 #include "platform/color.hpp"
@@ -32,6 +34,7 @@ class MapIcon : public Node {
     static constexpr float NAME_TOP = 42;  // below the origin
     static constexpr float BADGE_SIZE = 18;
     static constexpr float FIRE_SCALE = 0.09f;
+    static constexpr float SMOKE_SCALE_MIN = 0.05f, SMOKE_SCALE_MAX = 0.12f;
     static constexpr float RING_RADIUS = 46;
     // Below this zoom names would crowd one another and are left out; the
     // tile card still gives them.
@@ -66,13 +69,16 @@ class MapIcon : public Node {
     WorldText* name_text() const { return name_; }
     WorldText* badge_text() const { return badge_; }
     Node* pennant() const { return pennant_; }
-    Particles* smoke() const { return smoke_; }
+    // The smoke over a camp: its emitters, small puffs to large.
+    const std::vector<Particles*>& smoke() const { return puffs_; }
     WorldSprite* fire() const { return fire_; }
 
     void process(double dt) override;
     void draw(Canvas& canvas) override;
 
   private:
+    // Which of the icons' looks this one has (kind, relation, lock).
+    int look() const;
     void build_city();
     void build_camp();
     void build_citadel();
@@ -90,7 +96,8 @@ class MapIcon : public Node {
     Node* pennant_ = nullptr;
     Node* padlock_ = nullptr;
     WorldSprite* fire_ = nullptr;
-    Particles* smoke_ = nullptr;
+    Node* smoke_ = nullptr;
+    std::vector<Particles*> puffs_;
 };
 
 }  // namespace tw

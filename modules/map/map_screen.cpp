@@ -75,12 +75,10 @@ Button* map_button(Control& parent, const std::string& text, const char* name) {
     b->set_focusable(false);
     b->set_font_size(32);
     b->custom_min_size = {220, MapScreen::BUTTON_HEIGHT};
+    // No soft shadow: over a map that moves, a shadow would be drawn anew
+    // every frame, and the rim alone sets the button off the terrain.
     auto box = [](Color bg, Color edge) {
-        StyleBox s = StyleBox::flat(bg, 24, 3, edge).margins(26, 10, 26, 10);
-        s.shadow = BLACK.with_alpha(0.3f);
-        s.shadow_size = 14;
-        s.shadow_offset = {0, 4};
-        return s;
+        return StyleBox::flat(bg, 24, 3, edge).margins(26, 10, 26, 10);
     };
     b->set_box_override("normal", box(th::PANEL_BG, th::PANEL_EDGE));
     b->set_box_override("hover", box(th::PANEL_BG.lightened(0.2f), th::PANEL_EDGE));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "modules/map/stamp_cache.hpp"
 #include "platform/cached_layer.hpp"
 #include "platform/canvas.hpp"
 #include "ui/theme/palette.hpp"
@@ -16,46 +17,94 @@ namespace pal = palette::map;
 // The tiles of the world as the camera shows them: each tile's square in one
 // of its kind's two shades, its decoration and a faint outline that shows
 // the grid. Drawn only for the tiles in view (and one more on every side).
+// Tiles of one look are alike wherever they stand, so each look is painted
+// once per zoom and copied onto every tile that has it.
 class MapTerrain : public Node {
   public:
     explicit MapTerrain(const WorldView& view) : view_(view) { name = "terrain"; }
     int draws() const { return draws_; }
+    void set_stamps(bool on) { stamps_on_ = on; }
 
     void draw(Canvas& canvas) override {
         ++draws_;
-        // Past the world's edge lies open sea (the pan may show 160 pixels of it).
+        // Open sea first, under everything: past the world's edge (the pan may
+        // show 160 pixels of it) and in any seam between tiles, so that every
+        // pixel of the picture is opaque and it can be copied without blending.
         const Vec2 a = view_.screen_to_world({0, 0}),
                    b = view_.screen_to_world(view_.viewport_size());
-        constexpr float world = MapMath::WORLD_SIZE * WorldView::TILE;
-        if (a.x < 0 || a.y < 0 || b.x > world || b.y > world)
-            canvas.fill_rect({a, b - a}, pal::OPEN_SEA);
+        canvas.fill_rect({a - Vec2{2, 2}, b - a + Vec2{4, 4}}, pal::OPEN_SEA);
         const MapMath::TileRect r = view_.drawn_tiles();
+        const Transform2D base = canvas.transform();
+        constexpr float s = WorldView::TILE;
         for (int y = r.y0; y <= r.y1; ++y)
-            for (int x = r.x0; x <= r.x1; ++x) draw_tile(canvas, x, y);
+            for (int x = r.x0; x <= r.x1; ++x) {
+                const Look look = look_of(x, y);
+                canvas.set_transform(base * Transform2D::translate({static_cast<float>(x) * s,
+                                                                    static_cast<float>(y) * s}));
+                if (stamps_on_)
+                    stamps_.draw(canvas, look, {0, 0, s, s}, true,
+                                 [look](Canvas& c) { paint(c, look); });
+                else
+                    paint(canvas, look);
+            }
+        canvas.set_transform(base);
     }
 
   private:
-    static void draw_tile(Canvas& canvas, int x, int y) {
-        constexpr float s = WorldView::TILE;
-        const Vec2 corner{static_cast<float>(x) * s, static_cast<float>(y) * s};
+    // Kind and shade of a tile, and whether a grass tile has its tuft.
+    enum Look {
+        WATER_A,
+        WATER_B,
+        FOREST_A,
+        FOREST_B,
+        HILLS_A,
+        HILLS_B,
+        GRASS_A,
+        GRASS_B,
+        GRASS_TUFT_A,
+        GRASS_TUFT_B
+    };
+
+    static Look look_of(int x, int y) {
         const std::string_view kind = MapMath::terrain_at(x, y);
-        const bool first = MapMath::hash2(x, y, MapMath::SALT_SHADE) % 2 == 0;
-        if (kind == "water") {
-            canvas.fill_rect({corner, {s, s}}, first ? pal::WATER_1 : pal::WATER_2);
-            ripple(canvas, corner + Vec2{s / 2, s / 2});
-        } else if (kind == "forest") {
-            canvas.fill_rect({corner, {s, s}}, first ? pal::FOREST_1 : pal::FOREST_2);
-            tree(canvas, corner + Vec2{0.5f * s, 0.56f * s});
-        } else if (kind == "hills") {
-            canvas.fill_rect({corner, {s, s}}, first ? pal::HILLS_1 : pal::HILLS_2);
-            mound(canvas, corner + Vec2{s / 2, s / 2});
-        } else {
-            // Grass, and any kind the terrain might one day add.
-            canvas.fill_rect({corner, {s, s}}, first ? pal::GRASS_1 : pal::GRASS_2);
-            if (MapMath::hash2(x, y, MapMath::SALT_TUFT) % 5 == 0)
-                tuft(canvas, corner + Vec2{0.5f * s, 0.6f * s});
+        const int second = MapMath::hash2(x, y, MapMath::SALT_SHADE) % 2 == 0 ? 0 : 1;
+        if (kind == "water") return static_cast<Look>(WATER_A + second);
+        if (kind == "forest") return static_cast<Look>(FOREST_A + second);
+        if (kind == "hills") return static_cast<Look>(HILLS_A + second);
+        // Grass, and any kind the terrain might one day add.
+        const bool tuft = MapMath::hash2(x, y, MapMath::SALT_TUFT) % 5 == 0;
+        return static_cast<Look>((tuft ? GRASS_TUFT_A : GRASS_A) + second);
+    }
+
+    // One tile with its corner at the origin.
+    static void paint(Canvas& canvas, Look look) {
+        constexpr float s = WorldView::TILE;
+        static constexpr Color SHADES[] = {pal::WATER_1, pal::WATER_2, pal::FOREST_1, pal::FOREST_2,
+                                           pal::HILLS_1, pal::HILLS_2, pal::GRASS_1,  pal::GRASS_2,
+                                           pal::GRASS_1, pal::GRASS_2};
+        // A little past the square, so that no pixel at its edge is left half covered.
+        canvas.fill_rect({-1, -1, s + 2, s + 2}, SHADES[look]);
+        switch (look) {
+            case WATER_A:
+            case WATER_B:
+                ripple(canvas, {s / 2, s / 2});
+                break;
+            case FOREST_A:
+            case FOREST_B:
+                tree(canvas, {0.5f * s, 0.56f * s});
+                break;
+            case HILLS_A:
+            case HILLS_B:
+                mound(canvas, {s / 2, s / 2});
+                break;
+            case GRASS_TUFT_A:
+            case GRASS_TUFT_B:
+                tuft(canvas, {0.5f * s, 0.6f * s});
+                break;
+            default:
+                break;
         }
-        canvas.stroke_rect({corner, {s, s}}, pal::GRID, 1);
+        canvas.stroke_rect({0, 0, s, s}, pal::GRID, 1);
     }
 
     static void tree(Canvas& canvas, Vec2 c) {
@@ -86,6 +135,8 @@ class MapTerrain : public Node {
     }
 
     const WorldView& view_;
+    StampCache stamps_;
+    bool stamps_on_ = true;
     int draws_ = 0;
 };
 
@@ -99,6 +150,7 @@ WorldView::WorldView() {
     world_->name = "world";
     cache_ = world_->add<CachedLayer>();
     cache_->name = "terrain_cache";
+    cache_->opaque = true;
     terrain_ = cache_->add<MapTerrain>(*this);
     icons_ = world_->add<Node>();
     icons_->name = "Icons";

@@ -17,11 +17,7 @@ Button* round_button(VBox& parent, const char* text, const char* name) {
     b->set_font_size(48);
     b->custom_min_size = {ZoomButtons::SIZE, ZoomButtons::SIZE};
     auto box = [](Color bg, Color edge) {
-        StyleBox s = StyleBox::flat(bg, ZoomButtons::SIZE / 2, 3, edge);
-        s.shadow = BLACK.with_alpha(0.25f);
-        s.shadow_size = 10;
-        s.shadow_offset = {0, 3};
-        return s;
+        return StyleBox::flat(bg, ZoomButtons::SIZE / 2, 3, edge);
     };
     b->set_box_override("normal", box(pal::PANEL_BG, pal::PANEL_EDGE));
     b->set_box_override("hover", box(pal::PANEL_BG.lightened(0.2f), pal::PANEL_EDGE));

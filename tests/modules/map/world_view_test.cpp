@@ -194,8 +194,14 @@ TEST_F(WorldViewTest, RelationsDifferInShapeNotOnlyInColour) {
 
     MapIcon& camp = icon(entity("camp"));
     ASSERT_NE(camp.fire(), nullptr);
-    ASSERT_NE(camp.smoke(), nullptr);
-    EXPECT_TRUE(camp.smoke()->emitting());
+    int puffs = 0;
+    for (Particles* p : camp.smoke()) {
+        EXPECT_TRUE(p->emitting());
+        EXPECT_GE(p->scale_min, MapIcon::SMOKE_SCALE_MIN);
+        EXPECT_LE(p->scale_max, MapIcon::SMOKE_SCALE_MAX);
+        puffs += p->amount;
+    }
+    EXPECT_EQ(puffs, 10);
     ASSERT_NE(camp.badge_text(), nullptr);
     EXPECT_EQ(camp.badge_text()->text(), "Lv 1");
     for (int i = 0; i < 12; ++i) app.frame(1.0 / 60);
