@@ -25,6 +25,7 @@
 #include "modules/city/city_ground.hpp"
 #include "modules/city/tutorial.hpp"
 #include "platform/app.hpp"
+#include "platform/button.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
 #include "platform/label.hpp"
@@ -34,6 +35,7 @@
 #include "platform/random.hpp"
 #include "tests/support/scripted_transport.hpp"
 #include "tests/main/shell_env.hpp"
+#include "ui/components/zoom_buttons.hpp"
 
 namespace tw {
 namespace {
@@ -716,6 +718,26 @@ TEST(CityInTheGame, TheShellsTabChangesReachTheTutorial) {
     EXPECT_TRUE(city->sheet().is_open());
     EXPECT_EQ(city->sheet().building_type(), "lumberMill");
     ScreenRegistry::clear();
+}
+
+TEST_F(CityScreenTest, ZoomButtonsAndAKeptCameraAcrossTabs) {
+    CityScreen& s = make_screen();
+    s.zoom_buttons().in_button().activate();
+    EXPECT_FLOAT_EQ(s.camera().zoom, CityCamera::ZOOM_START * ZoomButtons::STEP);
+    for (int i = 0; i < 10; ++i) s.zoom_buttons().out_button().activate();
+    EXPECT_FLOAT_EQ(s.camera().zoom, CityCamera::ZOOM_MIN);
+    s.zoom_buttons().in_button().activate();
+    send(InputType::TouchDown, {500, 900});
+    send(InputType::TouchMove, {450, 860});
+    send(InputType::TouchUp, {450, 860});
+    const Vec2 centre = s.camera().centre;
+    const float zoom = s.camera().zoom;
+    s.hide();
+    run(2.0);
+    s.show();
+    app.frame(0);
+    EXPECT_EQ(s.camera().centre, centre);
+    EXPECT_FLOAT_EQ(s.camera().zoom, zoom);
 }
 
 }  // namespace
