@@ -14,6 +14,7 @@
 #include "platform/canvas.hpp"
 #include "platform/controls.hpp"
 #include "ui/components/motion_slot.hpp"
+#include "ui/components/overlay_clearance.hpp"
 
 namespace tw {
 
@@ -125,6 +126,15 @@ float CityTutorial::dialog_wanted_top() const {
         if (!sheet || !sheet->is_open() || !sheet->is_visible_in_tree()) continue;
         float sheet_top = to_local(sheet->panel().global_rect().pos()).y;
         if (sheet_top < top + DIALOG_HEIGHT) top = std::min(top, sheet_top - SHEET_GAP - DIALOG_HEIGHT);
+    }
+    // The same for what other screens ask to be kept clear (the map's buttons and card).
+    for (Node* n : Node::nodes_in_group(OverlayClearance::GROUP)) {
+        auto* c = dynamic_cast<Control*>(n);
+        if (!c || !c->is_visible_in_tree()) continue;
+        const Rect r = c->global_rect();
+        float c_top = to_local(r.pos()).y, c_bottom = to_local({r.x, r.bottom()}).y;
+        if (c_top < top + DIALOG_HEIGHT && c_bottom > top)
+            top = std::min(top, c_top - SHEET_GAP - DIALOG_HEIGHT);
     }
     return std::max(top, 0.f);
 }

@@ -23,6 +23,7 @@
 #include "platform/button.hpp"
 #include "platform/label.hpp"
 #include "platform/loop.hpp"
+#include "ui/components/overlay_clearance.hpp"
 #include "ui/components/zoom_buttons.hpp"
 #include "ui/theme/palette.hpp"
 
@@ -137,6 +138,10 @@ MapScreen::MapScreen() {
     });
 
     card_ = add<TileInfoCard>();
+    // The tutorial's advisor, when it speaks over the map, keeps above these.
+    for (Control* c : {static_cast<Control*>(my_city_), static_cast<Control*>(reports_btn_),
+                       static_cast<Control*>(&card_->panel())})
+        c->add_to_group(OverlayClearance::GROUP);
     card_->attack_pressed.connect(lifetime(), [this](const MapEntity& e) { open_picker(e); });
 
     gestures_.on_pan = [this](Vec2 m) {

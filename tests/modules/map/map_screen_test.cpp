@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "modules/city/tutorial.hpp"
 #include "modules/map/map_icon.hpp"
 #include "modules/map/march_sprite.hpp"
 #include "modules/map/report_summary.hpp"
@@ -602,6 +603,23 @@ TEST_F(MapScreenTest, ReportsListAndAReportsSummary) {
     screen->reports_button().activate();
     fail("/reports");
     EXPECT_EQ(panel->empty_label().text(), t("map.reportsFailed"));
+}
+
+// --- The tutorial ----------------------------------------------------------------------------
+
+TEST_F(MapScreenTest, TheTutorialsAdvisorKeepsClearOfTheButtonsAndTheCard) {
+    boot(Json::array({entity(11, 12, "camp", "camp-1")}), map_state());
+    auto* advisor = UI::instance().overlay().add<CityTutorial>();
+    GameState::instance().apply(doc(Json::array(), Json::object(), Json{{"tutorialStep", 5}}));
+    advisor->start();
+    pass(1.0);
+    const Rect dialog = advisor->dialog().global_rect();
+    EXPECT_LE(dialog.bottom(), screen->my_city_button().global_rect().y);
+    EXPECT_LE(dialog.bottom(), screen->reports_button().global_rect().y);
+    tap_tile(11, 12);
+    pass(1.0);
+    EXPECT_LE(advisor->dialog().global_rect().bottom(), screen->card().panel().global_rect().y);
+    advisor->queue_free();
 }
 
 // --- Leaving and coming back
