@@ -37,6 +37,7 @@ constexpr float BADGE_SIZE = 28;
 constexpr float BADGE_OUTLINE = 9;
 constexpr float STATUS_TOP = 90;
 constexpr float STATUS_HEIGHT = 76;
+constexpr float STATUS_TEXT_SIZE = 28;
 
 std::string tr(std::string_view key) { return I18n::instance().t(key); }
 
@@ -127,7 +128,11 @@ MapScreen::MapScreen() {
 
     status_ = map_button(*this, "", "map_status");
     status_->set_text_overflow(Overflow::Ellipsis);
+    status_->set_font_size(STATUS_TEXT_SIZE);
     status_->custom_min_size = {0, STATUS_HEIGHT};
+    // Waiting, the plate is no button but still reads plainly.
+    status_->set_box_override("disabled", status_->get_box("normal"));
+    status_->set_color_override("text_disabled", palette::theme::MUTED);
     status_->pressed.connect(lifetime(), [this] {
         // Trying again by hand does not wait for the pause between retries.
         failed_at_ = -1e9;
@@ -307,7 +312,7 @@ void MapScreen::map_failed(const ApiResult&) {
 
 void MapScreen::update_status() {
     if (failed_once_ && !fetching_) {
-        status_->set_text(tr("map.loadFailed"));
+        status_->set_text(tr("map.retryLoad"));
         status_->set_disabled(false);
         status_->show();
     } else if (fetching_ && (stale_ || failed_once_)) {

@@ -17,6 +17,7 @@ namespace pal = palette::map;
 namespace {
 
 constexpr float ROW_TEXT_SIZE = 28;
+constexpr float CLOSE_WIDTH = 220;
 constexpr double FADE_SECONDS = 0.2;
 constexpr double SLIDE_SECONDS = 0.28;
 
@@ -52,6 +53,7 @@ ReportsPanel::ReportsPanel() {
     title->v_flag = SizeFlag::Center;
     close_ = MapStyle::add_button(*header, tr("common.close"), false);
     close_->name = "reports_close";
+    close_->custom_min_size.x = CLOSE_WIDTH;
     close_->pressed.connect(lifetime(), [this] { closed.emit(); });
 
     scroll_ = col->add<ScrollView>(false, true);
@@ -91,6 +93,8 @@ void ReportsPanel::populate(const std::vector<ReportRow>& reports) {
     clear_rows();
     empty_->set_text(tr("map.noReports"));
     empty_->set_visible(reports.empty());
+    // Without rows the text stands right under the title, not at the bottom.
+    scroll_->set_visible(!reports.empty());
     for (const ReportRow& r : reports) {
         auto* b = list_->add<Button>(row_text(r));
         b->name = "report_row_" + r.id;
@@ -115,6 +119,7 @@ void ReportsPanel::show_message(const std::string& text) {
     clear_rows();
     empty_->set_text(text);
     empty_->show();
+    scroll_->hide();
     queue_layout();
 }
 

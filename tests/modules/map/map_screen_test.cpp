@@ -228,7 +228,7 @@ TEST_F(MapScreenTest, AFailedFetchKeepsTheLastPictureAndTheNextPanTriesAgain) {
     EXPECT_TRUE(screen->map_stale());
     app.frame(0);
     EXPECT_TRUE(screen->status_plate().visible());
-    EXPECT_EQ(screen->status_plate().text(), t("map.loadFailed"));
+    EXPECT_EQ(screen->status_plate().text(), t("map.retryLoad"));
     EXPECT_EQ(toasts(), (std::vector<std::string>{t("map.loadFailed")}));
 
     // Right after a failure a motion waits a moment; then the next pan tries again.
