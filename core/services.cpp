@@ -19,7 +19,8 @@ namespace {
 Services* g_current = nullptr;
 }
 
-Services::Services(App& app, ServicesOptions options) {
+Services::Services(App& app, ServicesOptions options)
+    : failed_writes_before_(files::failed_user_writes()) {
     if (!options.data_dir.empty()) files::set_data_dir(options.data_dir);
     const std::string dir = files::data_dir();
     files::make_dirs(dir);
@@ -76,6 +77,18 @@ Services::~Services() {
 }
 
 Services* Services::current() { return g_current; }
+
+bool Services::storage_failed() const {
+    return files::failed_user_writes() > failed_writes_before_;
+}
+
+std::string find_game_resources() {
+    // Without these the game would run as a list of translation keys on the
+    // plain look; anything else missing shows as a gap where it belongs.
+    return files::choose_resource_root({"data/game.json", "assets/i18n/en.json",
+                                        "ui/theme/tarnwick_theme",
+                                        "ui/fonts/Quillon Future Narrow.ttf"});
+}
 
 I18n& Services::i18n() { return I18n::instance(); }
 Sfx& Services::sfx() { return Sfx::instance(); }

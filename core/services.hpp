@@ -6,6 +6,7 @@
 // transport or server address. The instances are set while it lives and
 // cleared when it goes.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,13 @@ class Services {
     Sfx& sfx();
     UI& ui() { return *ui_; }
 
+    // Whether a per-user file could not be written since these services
+    // started (a full disk, a read-only folder): the login, the device and
+    // the player's choices then last only for this run.
+    bool storage_failed() const;
+
   private:
+    size_t failed_writes_before_ = 0;
     std::unique_ptr<CurlTransport> curl_;
     HttpTransport* transport_ = nullptr;
     Connection poll_hook_;
@@ -66,6 +73,11 @@ class Services {
     std::unique_ptr<GameData> game_data_;
     std::unique_ptr<UI> ui_;
 };
+
+// Finds the resource folder that holds everything the game cannot start
+// without (the rules, the English table, the theme and its font) and makes it
+// the resource root. Gives "" when found, else a message for the player.
+std::string find_game_resources();
 
 // The rules document of the running application (GameData keeps no instance
 // of its own). Only valid while a Services lives.

@@ -3,16 +3,20 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/audio.hpp"
 #include "platform/canvas.hpp"
+#include "platform/files.hpp"
 #include "platform/loop.hpp"
 #include "platform/texture.hpp"
 #include "platform/theme.hpp"
@@ -22,6 +26,19 @@ namespace tw {
 namespace {
 
 App* g_current = nullptr;
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void stop_deadline_passed(int) { ::_exit(128 + g_stop_signal); }
+
+// Only async-signal-safe calls here: the flag, a timer and _exit.
+extern "C" void stop_signal_received(int sig) {
+    if (g_stop_signal != 0) ::_exit(128 + sig);
+    g_stop_signal = sig;
+    itimerval deadline{};
+    deadline.it_value.tv_usec = static_cast<suseconds_t>(App::STOP_DEADLINE_S * 1e6);
+    ::setitimer(ITIMER_REAL, &deadline, nullptr);
+}
 
 // SDL and its libraries are set up once per process and left running: fonts
 // and images loaded by one App may be used again by the next (tests make many).
@@ -98,6 +115,12 @@ bool App::init(const AppOptions& opts) {
         if (!window_) {
             std::fprintf(stderr, "Could not open the window: %s\n", SDL_GetError());
             return false;
+        }
+        if (!opts.icon.empty()) {
+            if (SDL_Surface* icon = IMG_Load(files::resource_path(opts.icon).c_str())) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+            }
         }
         Uint32 flags = SDL_RENDERER_ACCELERATED | (opts.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         renderer_ = SDL_CreateRenderer(window_, -1, flags);
@@ -227,11 +250,33 @@ void App::frame(double dt) {
     draw_frame(true);
 }
 
+void App::handle_stop_signals() {
+    // SDL would turn the signals into a quit event that a busy frame never
+    // reads, and the window's close may ask the player first: ours win.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction stop {};
+    stop.sa_handler = stop_signal_received;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::sigaction(SIGINT, &stop, nullptr);
+    struct sigaction deadline {};
+    deadline.sa_handler = stop_deadline_passed;
+    sigemptyset(&deadline.sa_mask);
+    ::sigaction(SIGALRM, &deadline, nullptr);
+}
+
+int App::stop_signal() { return g_stop_signal; }
+
 int App::run() {
-    while (!quitting_) {
+    auto stopped = [this] {
+        if (g_stop_signal == 0) return false;
+        quit(128 + g_stop_signal);
+        return true;
+    };
+    while (!quitting_ && !stopped()) {
         double started = seconds_now();
         frame();
-        if (quitting_) break;
+        if (quitting_ || stopped()) break;
         wait_for_next_frame(started);
     }
     return exit_code_;

@@ -35,6 +35,7 @@ struct AppOptions {
     int width = 540;  // window size in pixels (headless: the surface size)
     int height = 960;
     std::string title = "Tarnwick";
+    std::string icon = "assets/icon.png";  // resource path of the window's icon; "" for none
     bool vsync = true;
     bool manual_clock = false;  // tests: the clock moves only by step()
     // Safe-area insets in logical units, for testing layouts on desktop (-1 = ask the system).
@@ -81,6 +82,15 @@ class App {
     // Runs frames until quit() (windowed: blocks on events while idle).
     int run();
     void quit(int code = 0);
+    // Makes SIGTERM and SIGINT end the process's runs: run() returns at its
+    // next frame with status 128 + the signal, and scripts stop between two
+    // actions. A process still alive STOP_DEADLINE_S after the signal (a frame
+    // that does not end) is ended there, as is one that gets a second signal.
+    // Once per process, before init(); SDL's own handlers are then left out.
+    static void handle_stop_signals();
+    // The stop signal received so far, or 0.
+    static int stop_signal();
+    static constexpr double STOP_DEADLINE_S = 0.8;
     // Asks the system to keep the screen in portrait (phones; no effect on desktop).
     void request_portrait();
     bool quitting() const { return quitting_; }

@@ -33,7 +33,6 @@ void CachedLayer::draw(Canvas& canvas) {
         !texture_ || !texture_->valid() || texture_->width() != tw || texture_->height() != th;
     if (resized) texture_ = Texture::create_target(tw, th);
     if (!texture_) return;
-    texture_->set_opaque(opaque);
     if (resized || dirty_ || !same(xf, last_xf_) || area != last_clip_ || s != last_scale_) {
         canvas.begin_target(*texture_, s);
         // The texture's origin is the area's top-left corner on the window.
@@ -47,6 +46,7 @@ void CachedLayer::draw(Canvas& canvas) {
         last_clip_ = area;
         last_scale_ = s;
     }
+    texture_->set_opaque(opaque);
     Transform2D saved = canvas.transform();
     canvas.set_transform({});
     canvas.set_modulate(WHITE);

@@ -8,9 +8,6 @@
 //
 // Meant for opaque content: translucent pixels are blended twice (into the
 // texture, then onto the window) and come out lighter than when drawn directly.
-// A layer whose subtree covers every pixel of the area with opaque colour can
-// say so (`opaque`): its picture is then copied without blending, which in the
-// software renderer costs a fraction of a blended copy.
 
 #include <memory>
 
@@ -27,7 +24,9 @@ class CachedLayer : public Node {
         dirty_ = true;
         queue_redraw();
     }
-    // The subtree paints every pixel of the area opaque.
+    // The subtree covers every pixel of the area with opaque paint (a
+    // backdrop): the picture is then copied without blending, which the
+    // software renderer does several times faster.
     bool opaque = false;
     // How many times the subtree was drawn into the texture (for tests and benchmarks).
     int redraw_count() const { return redraws_; }

@@ -165,12 +165,18 @@ void BuildingPlot::setup(std::string_view building_type) {
     countdown_->name = "countdown";
     countdown_->set_h_align(HAlign::Center);
 
-    for (Node* n : std::initializer_list<Node*>{lock_, plus_, scaffold_, progress_, countdown_})
+    for (Node* n :
+         std::initializer_list<Node*>{badge_, lock_, plus_, scaffold_, progress_, countdown_})
         n->hide();
+    // Until a first view comes (no state document yet) nothing is known of
+    // the building: a faint sprite, no level, no pennant, neither built nor free.
+    sprite_->tint = def_->tint.with_alpha(UNKNOWN_OPACITY);
+    if (pennant_) pennant_->hide();
 }
 
 void BuildingPlot::render(const PlotViewState& v) {
     view_ = v;
+    if (pennant_) pennant_->show();
     for (Node* n :
          std::initializer_list<Node*>{lock_, plus_, badge_, scaffold_, progress_, countdown_})
         n->hide();

@@ -76,7 +76,10 @@ CityScreen::CityScreen() {
         auto* p = world_->add<BuildingPlot>();
         p->setup(type);
         plots_[std::string(type)] = p;
-        p->tapped.connect(lifetime(), [this](const std::string& t) { sheet_->open_for(t); });
+        p->tapped.connect(lifetime(), [this](const std::string& t) {
+            // Without a document the sheet would offer levels and costs it cannot know.
+            if (GameState::instance().has_state()) sheet_->open_for(t);
+        });
     }
     ambient_ = world_->add<AmbientLife>();
 
