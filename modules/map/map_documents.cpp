@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/api_outcome.hpp"
 #include "core/net.hpp"
 #include "platform/utf8.hpp"
 
@@ -90,11 +91,6 @@ TroopArray read_troops(const Json& obj) {
     for (size_t i = 0; i < TROOPS.size(); ++i)
         out[i] = json::integer_in(obj, TROOPS[i], 0, MAX_COUNT, 0);
     return out;
-}
-
-int64_t troop_sum(const Json& obj) {
-    TroopArray t = read_troops(obj);
-    return t[0] + t[1] + t[2];
 }
 
 void read_loot(const Json& obj, int64_t& wood, int64_t& stone, int64_t& gold) {
@@ -239,49 +235,23 @@ std::optional<std::vector<ReportRow>> read_report_rows(const Json& data) {
     return rows;
 }
 
-BattleSummary read_battle_report(const Json& doc) {
-    BattleSummary s;
-    s.win = json::boolean(doc, "win", false);
-    s.kind = text_field(doc, "kind", 32);
-    if (s.kind.empty()) s.kind = "attack";
-    s.target_name = text_field(doc, "targetName");
-    s.outcome = text_field(doc, "outcome", MAX_MESSAGE_CHARS);
-    s.attacker.name = side_name(doc, "attacker", "");
-    s.defender.name = side_name(doc, "defender", "");
-    s.attacker.sent = troop_sum(json::object(json::object(doc, "attacker"), "troops"));
-    s.defender.sent = troop_sum(json::object(json::object(doc, "defender"), "troops"));
-    s.attacker.left = s.attacker.sent;
-    s.defender.left = s.defender.sent;
-    const Json rounds = json::list(doc, "rounds");
-    for (size_t i = 0; i < rounds.size() && i < MAX_ROUNDS; ++i) {
-        const Json& r = rounds[i];
-        if (!r.is_object()) continue;
-        ++s.rounds;
-        // What is left after the last round is what each side ends with;
-        // a side can never end with more than it brought.
-        s.attacker.left =
-            json::integer_in(r, "attackerRemaining", 0, s.attacker.sent, s.attacker.left);
-        s.defender.left =
-            json::integer_in(r, "defenderRemaining", 0, s.defender.sent, s.defender.left);
-    }
-    read_loot(doc, s.wood, s.stone, s.gold);
-    return s;
-}
-
 std::optional<int64_t> read_season_week(const Json& doc) {
     if (!doc.is_object()) return std::nullopt;
     return json::integer_in(doc, "week", 1, MAX_WEEK, 1);
 }
 
 std::string attack_failure_text(const ApiResult& r, std::string_view fallback) {
-    std::string text;
+    // The server's reason as it words it, its "message" before its "error".
     if (r.data.is_object() && !r.data_is_text) {
         const Json* message = json::field(r.data, "message");
-        text = message ? json::str(r.data, "message") : json::str(r.data, "error");
+        std::string text = api::clean_server_text(message ? json::str(r.data, "message")
+                                                          : json::str(r.data, "error"));
+        if (!text.empty()) return text;
     }
-    if (text.empty()) text = r.error;
-    if (text.empty()) text = fallback;
-    return clean_text(text, MAX_MESSAGE_CHARS);
+    // No words of its own: what the kind of failure means to the player,
+    // never a raw code.
+    if (!r.error.empty()) return api::failure_text(r);
+    return std::string(fallback);
 }
 
 }  // namespace MapDocs

@@ -1,7 +1,8 @@
 #pragma once
 // The server's documents as the map reads them: the map's entities, the
 // parts of the state document the map uses (the city's tile, troops, marches,
-// unread reports), the reports list, one battle report and the season's week.
+// unread reports), the reports list, the season's week and the march timing
+// of the game rules. (A battle report is the replay's to read.)
 // Each document has one reading function, which takes whatever arrived and
 // gives plain records: every field has its default, numbers are kept to the
 // range the game allows, texts are cleaned and capped, entities off the
@@ -88,24 +89,6 @@ struct ReportRow {
     int64_t wood = 0, stone = 0, gold = 0;
 };
 
-// One side of a battle report, summed over its troop types.
-struct BattleSide {
-    std::string name;
-    int64_t sent = 0;
-    int64_t left = 0;
-};
-
-// A battle report as its plain summary shows it.
-struct BattleSummary {
-    bool win = false;
-    std::string kind = "attack";
-    std::string target_name;
-    std::string outcome;  // the server's note when no battle was fought
-    BattleSide attacker, defender;
-    int64_t rounds = 0;
-    int64_t wood = 0, stone = 0, gold = 0;
-};
-
 // The entities the map holds, one per tile, in the order their tiles were
 // first filled. An "empty" entity clears its tile; any other takes its tile,
 // replacing what stood there but keeping that tile's place in the order.
@@ -146,7 +129,6 @@ inline constexpr size_t MAX_MESSAGE_CHARS = 160;
 // these a document is broken and the rest is left out.
 inline constexpr size_t MAX_MARCHES = 100;
 inline constexpr size_t MAX_REPORTS = 200;
-inline constexpr size_t MAX_ROUNDS = 100;
 
 // "x,y", the key of a tile in the map's cache.
 std::string tile_key(int x, int y);
@@ -169,9 +151,6 @@ MapStateView read_state(const Json& state_document);
 // when it is an object; nullopt for anything else (nothing to list).
 std::optional<std::vector<ReportRow>> read_report_rows(const Json& data);
 
-// A battle report (GET /reports/{id}) for its plain summary.
-BattleSummary read_battle_report(const Json& report);
-
 // The march timing of the game rules document (data/game.json).
 MarchRules read_march_rules(const Json& rules_document);
 
@@ -180,7 +159,9 @@ MarchRules read_march_rules(const Json& rules_document);
 std::optional<int64_t> read_season_week(const Json& season_document);
 
 // The text a failed attack shows: the answer's own "message", else its
-// "error", else the request's error, else `fallback`.
+// "error" (cleaned and shortened); failing those, the shared words for the
+// kind of failure (api::failure_text); `fallback` when nothing failed that
+// the request could tell.
 std::string attack_failure_text(const ApiResult& result, std::string_view fallback);
 
 }  // namespace MapDocs

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "anim/tweens.hpp"
+#include "core/api_outcome.hpp"
 #include "core/game_data.hpp"
 #include "core/i18n.hpp"
 #include "core/net.hpp"
@@ -12,10 +13,10 @@
 #include "core/sfx.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
+#include "modules/battle/battle_replay.hpp"
 #include "modules/map/map_icon.hpp"
 #include "modules/map/march_sprite.hpp"
 #include "modules/map/march_util.hpp"
-#include "modules/map/report_summary.hpp"
 #include "modules/map/reports_panel.hpp"
 #include "modules/map/tile_info_card.hpp"
 #include "modules/map/troop_picker.hpp"
@@ -197,7 +198,7 @@ Vec2 MapScreen::middle() const { return world_->viewport_size() / 2; }
 void MapScreen::refresh(bool recentre) {
     if (!Net::has_instance()) return;
     Net::instance().request("GET", "/me/state", guarded(lifetime(), [this, recentre](ApiResult r) {
-                                if (r.ok && r.data.is_object() && !r.data_is_text) {
+                                if (api::succeeded(r, api::Expect::Object)) {
                                     // Through the store, so every screen sees the same newest
                                     // state.
                                     if (GameState::has_instance())
@@ -213,7 +214,7 @@ void MapScreen::refresh(bool recentre) {
                                 }
                                 Net::instance().request(
                                     "GET", "/season", guarded(lifetime(), [this](ApiResult s) {
-                                        if (!s.ok) return;
+                                        if (!api::succeeded(s, api::Expect::Object)) return;
                                         auto week = MapDocs::read_season_week(s.data);
                                         if (!week || *week == week_) return;
                                         week_ = *week;
@@ -282,7 +283,7 @@ void MapScreen::fetch_around(MapMath::Tile c) {
                   MapMath::fetch_radius(VIEW_RADIUS));
     Net::instance().request("GET", path, guarded(lifetime(), [this, c](ApiResult r) {
                                 fetching_ = false;
-                                if (r.ok && r.data.is_object() && !r.data_is_text)
+                                if (api::succeeded(r, api::Expect::Object))
                                     apply_map(c, r.data);
                                 else
                                     map_failed(r);
@@ -298,7 +299,7 @@ void MapScreen::apply_map(MapMath::Tile centre, const Json& document) {
     update_status();
 }
 
-void MapScreen::map_failed(const ApiResult&) {
+void MapScreen::map_failed(const ApiResult& r) {
     const bool first = !failed_once_;
     failed_once_ = true;
     failed_at_ = Loop::get().now();
@@ -307,7 +308,7 @@ void MapScreen::map_failed(const ApiResult&) {
     // Offline, the shell's banner already says so; otherwise one toast per
     // run of failures, and the plate stays until a fetch succeeds.
     if (first && UI::has_instance() && Net::has_instance() && Net::instance().online())
-        UI::instance().toast(tr("map.loadFailed"), UI::KIND_ERROR);
+        UI::instance().toast(tr("map.loadFailed") + "\n" + api::failure_text(r), UI::KIND_ERROR);
 }
 
 void MapScreen::update_status() {
@@ -495,12 +496,7 @@ void MapScreen::open_picker(const MapEntity& e) {
 }
 
 std::string MapScreen::failure_text(const ApiResult& r) const {
-    std::string text = MapDocs::attack_failure_text(r, tr("map.attackFailed"));
-    // Transport errors carry a code, not words a player can use.
-    if (text.starts_with("network:") || text.starts_with("request_failed:"))
-        return tr("net.offline");
-    if (text.starts_with("http_")) return tr("map.attackFailed");
-    return text;
+    return MapDocs::attack_failure_text(r, tr("map.attackFailed"));
 }
 
 void MapScreen::submit_attack(const MapEntity& e, const TroopArray& troops) {
@@ -512,7 +508,7 @@ void MapScreen::submit_attack(const MapEntity& e, const TroopArray& troops) {
         {"targetType", e.kind.empty() ? "camp" : e.kind}, {"targetId", e.id}, {"troops", counts}};
     Net::instance().request("POST", "/attack", body, guarded(lifetime(), [this](ApiResult r) {
                                 picker_->set_busy(false);
-                                if (!r.ok) {
+                                if (!api::succeeded(r, api::Expect::Command)) {
                                     Sfx::instance().play("error");
                                     picker_->show_error(failure_text(r));
                                     return;
@@ -549,14 +545,16 @@ void MapScreen::open_reports() {
     }
     if (reports_loading_ || !Net::has_instance()) return;
     reports_loading_ = true;
-    Net::instance().request("GET", "/reports", guarded(lifetime(), [this](ApiResult r) {
-                                reports_loading_ = false;
-                                auto rows = r.ok ? MapDocs::read_report_rows(r.data) : std::nullopt;
-                                if (rows)
-                                    reports_->populate(*rows);
-                                else
-                                    reports_->show_message(tr("map.reportsFailed"));
-                            }));
+    Net::instance().request(
+        "GET", "/reports", guarded(lifetime(), [this](ApiResult r) {
+            reports_loading_ = false;
+            auto rows = api::succeeded(r, api::Expect::List) ? MapDocs::read_report_rows(r.data)
+                                                             : std::nullopt;
+            if (rows)
+                reports_->populate(*rows);
+            else
+                reports_->show_message(tr("map.reportsFailed") + "\n" + api::failure_text(r));
+        }));
 }
 
 void MapScreen::open_report(const std::string& id) {
@@ -564,9 +562,10 @@ void MapScreen::open_report(const std::string& id) {
     const std::string seg = path_segment(id);
     Net::instance().request(
         "GET", "/reports/" + seg, guarded(lifetime(), [this, seg](ApiResult r) {
-            if (!r.ok || !r.data.is_object() || r.data_is_text) {
+            if (!api::succeeded(r, api::Expect::Object)) {
                 if (UI::has_instance())
-                    UI::instance().toast(tr("map.reportFailed"), UI::KIND_ERROR);
+                    UI::instance().toast(tr("map.reportFailed") + "\n" + api::failure_text(r),
+                                         UI::KIND_ERROR);
                 return;
             }
             Net::instance().request("POST", "/reports/" + seg + "/read", [](ApiResult) {});
@@ -577,10 +576,9 @@ void MapScreen::open_report(const std::string& id) {
 }
 
 void MapScreen::play_report(const Json& report) {
-    // The plain summary of the report; the animated battle replay takes its
-    // place here once it is part of the game.
-    auto* summary = add<ReportSummary>(MapDocs::read_battle_report(report));
-    summary->raise();
+    // Over the whole game (or over the map when there is no shell); the
+    // reports list stays open beneath it.
+    BattleReplay::open(*this, report);
 }
 
 // --- Layout -----------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 // at (one icon each), one marker per march of the player's, gestures (pan,
 // pinch, wheel, tap), and from a tap the tile card, the troop picker and the
 // attack. It also keeps the badge of unread reports, opens the reports list
-// and shows a chosen report.
+// and plays a chosen report in the battle replay.
 //
 // What it holds of the server: the latest state document (from its own
 // fetches and every state the store announces), the season's week, and the
@@ -17,8 +17,8 @@
 //
 // Tree, bottom to top: the world view, the input layer that hands pointer
 // events to the gestures, the buttons (my city, reports with its badge, zoom),
-// the status plate, the tile card, then the picker, the reports list and a
-// report's summary as they are made.
+// the status plate, the tile card, then the picker and the reports list as
+// they are made.
 
 #include <map>
 #include <memory>
@@ -75,7 +75,7 @@ class MapScreen : public Control {
     void tap_at(Vec2 screen_point);
     void open_reports();
     void open_report(const std::string& report_id);
-    // Shows an opened report; the battle replay takes this place once it exists.
+    // Plays an opened report in the battle replay.
     void play_report(const Json& report);
     bool handle_input(const InputEvent& e);
 

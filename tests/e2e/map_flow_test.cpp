@@ -1,7 +1,7 @@
 // The map against the real server: a player with a few spearmen opens the
 // map, taps a camp near the city, sends the spearmen against it, sees the
 // march in the state and on the map, and once it is over finds the battle's
-// report in the list and opens it.
+// report in the list and watches it in the replay.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include "modules/map/map_icon.hpp"
 #include "modules/map/map_screen.hpp"
 #include "modules/map/march_sprite.hpp"
-#include "modules/map/report_summary.hpp"
 #include "modules/map/reports_panel.hpp"
 #include "modules/map/tile_info_card.hpp"
 #include "modules/map/troop_picker.hpp"
@@ -163,14 +162,14 @@ TEST_F(MapFlowTest, AttackACampWatchTheMarchAndReadTheReport) {
     EXPECT_GE(services->state().unread_reports(), 1);
     EXPECT_TRUE(screen->badge().visible());
 
-    // The report is listed; opening it shows its summary and lowers the badge.
+    // The report is listed; opening it plays the battle and lowers the badge.
     screen->reports_button().activate();
     ReportsPanel* panel = screen->reports_panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(pump([&] { return panel->row_count() > 0; }));
     EXPECT_NE(panel->row(0).text().find(I18n::instance().t("report.camp")), std::string::npos);
     panel->row(0).activate();
-    ASSERT_TRUE(pump([&] { return screen->find("report_summary") != nullptr; }));
+    ASSERT_TRUE(pump([&] { return screen->find("BattleReplay") != nullptr; }));
     EXPECT_FALSE(screen->badge().visible());
     // The read mark is not waited for: the server has it within a few fetches.
     for (int i = 0; i < 20 && services->state().unread_reports() != 0; ++i) ASSERT_TRUE(refresh());

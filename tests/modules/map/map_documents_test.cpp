@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/i18n.hpp"
 #include "core/net.hpp"
 
 namespace tw {
@@ -184,33 +185,6 @@ TEST(MapDocuments, ReportRowsBareOrUnderReports) {
     EXPECT_FALSE(MapDocs::read_report_rows(Json()).has_value());
 }
 
-TEST(MapDocuments, ABattleReportSummed) {
-    const Json doc = parse(R"({
-        "win": true, "kind": "camp", "targetName": "Barbarian Camp",
-        "attacker": {"name": "Mira", "troops": {"spearmen": 10, "archers": 5}},
-        "defender": {"troops": {"spearmen": 15, "cavalry": 15, "archers": 15}},
-        "rounds": [
-            {"attackerRemaining": 14, "defenderRemaining": 30},
-            {"attackerRemaining": 99, "defenderRemaining": 0},
-            "x"
-        ],
-        "loot": {"wood": 200, "gold": 80}})");
-    const BattleSummary s = MapDocs::read_battle_report(doc);
-    EXPECT_TRUE(s.win);
-    EXPECT_EQ(s.attacker.name, "Mira");
-    EXPECT_EQ(s.defender.name, "");
-    EXPECT_EQ(s.attacker.sent, 15);
-    EXPECT_EQ(s.attacker.left, 15);  // never more than it brought
-    EXPECT_EQ(s.defender.sent, 45);
-    EXPECT_EQ(s.defender.left, 0);
-    EXPECT_EQ(s.rounds, 2);
-    EXPECT_EQ(s.wood, 200);
-    EXPECT_EQ(s.stone, 0);
-    const BattleSummary none = MapDocs::read_battle_report(Json::object());
-    EXPECT_EQ(none.kind, "attack");
-    EXPECT_EQ(none.rounds, 0);
-}
-
 TEST(MapDocuments, MarchTimesFollowTheRules) {
     const MarchRules rules = MapDocs::read_march_rules(parse(R"({
         "march": {"secondsPerTile": 30, "minSeconds": 30, "maxSeconds": 1800},
@@ -242,28 +216,34 @@ TEST(MapDocuments, SeasonWeek) {
 }
 
 TEST(MapDocuments, AFailedAttackNamesTheServersReasonFirst) {
+    const I18n& i18n = I18n::instance();
     struct Case {
+        int status;
         const char* data;   // the answer's body as decoded ("" for none)
         const char* error;  // the request's own error
-        const char* shown;
+        std::string shown;
     };
     const Case cases[] = {
-        {R"({"message": "not enough troops", "error": "conflict"})", "conflict",
+        {409, R"({"message": "not enough troops", "error": "conflict"})", "conflict",
          "not enough troops"},
-        {R"({"error": "you cannot attack your own city"})", "you cannot attack your own city",
+        {409, R"({"error": "you cannot attack your own city"})", "you cannot attack your own city",
          "you cannot attack your own city"},
-        {R"({"message": "", "error": "e2"})", "e2", "e2"},
-        {R"({"message": 5, "error": "e3"})", "e3", "e3"},
-        {"", "network:4", "network:4"},
-        {"", "", "fallback"},
-        {R"({})", "", "fallback"},
+        {409, R"({"message": "", "error": "e2"})", "e2", "e2"},
+        {409, R"({"message": 5, "error": "e3"})", "e3", "e3"},
+        {409, R"({"error": "line\none\u0007"})", "x", "line one"},
+        // Without words of the server's own: the shared text for the failure, never a code.
+        {0, "", "network:4", i18n.t("net.offline")},
+        {500, "", "http_500", i18n.tf("net.serverError", "n", 500)},
+        {0, "", "", "fallback"},
+        {200, R"({})", "", "fallback"},
     };
     for (const Case& c : cases) {
         ApiResult r;
         r.ok = false;
+        r.status = c.status;
         r.data = *c.data ? parse(c.data) : Json();
         r.error = c.error;
-        EXPECT_EQ(MapDocs::attack_failure_text(r, "fallback"), c.shown) << c.data;
+        EXPECT_EQ(MapDocs::attack_failure_text(r, "fallback"), c.shown) << c.data << c.error;
     }
 }
 

@@ -10,10 +10,10 @@
 
 #include <cstdio>
 
+#include "modules/battle/battle_replay.hpp"
 #include "modules/city/tutorial.hpp"
 #include "modules/map/map_icon.hpp"
 #include "modules/map/march_sprite.hpp"
-#include "modules/map/report_summary.hpp"
 #include "modules/map/reports_panel.hpp"
 #include "modules/map/tile_info_card.hpp"
 #include "modules/map/troop_picker.hpp"
@@ -229,7 +229,8 @@ TEST_F(MapScreenTest, AFailedFetchKeepsTheLastPictureAndTheNextPanTriesAgain) {
     app.frame(0);
     EXPECT_TRUE(screen->status_plate().visible());
     EXPECT_EQ(screen->status_plate().text(), t("map.retryLoad"));
-    EXPECT_EQ(toasts(), (std::vector<std::string>{t("map.loadFailed")}));
+    ASSERT_EQ(toasts().size(), 1u);
+    EXPECT_EQ(toasts()[0], t("map.loadFailed") + "\n" + "database is busy");
 
     // Right after a failure a motion waits a moment; then the next pan tries again.
     drag({3, 0});
@@ -431,8 +432,8 @@ TEST_F(MapScreenTest, AFailedAttackKeepsThePickerWithTheServersReason) {
         {409, R"({"message":"the camp is already beaten","error":"conflict"})", false,
          "the camp is already beaten"},
         {409, R"({"error":"not enough troops at home"})", false, "not enough troops at home"},
-        {500, "", false, t("map.attackFailed")},  // no words of the server's own
-        {0, "", true, t("net.offline")},          // no answer at all
+        {500, "", false, I18n::instance().tf("net.serverError", "n", 500)},  // no words of its own
+        {0, "", true, t("net.offline")},                                     // no answer at all
     };
     for (const Case& c : cases) {
         tap_tile(13, 12);
@@ -542,7 +543,9 @@ TEST_F(MapScreenTest, TheBadgeCountsUnreadReports) {
         } else {
             EXPECT_FALSE(screen->badge().visible());
         }
-        if (auto* s = dynamic_cast<ReportSummary*>(screen->find("report_summary"))) s->close();
+        auto* replay = dynamic_cast<BattleReplay*>(screen->find("BattleReplay"));
+        ASSERT_NE(replay, nullptr);
+        replay->close();
         app.frame(0);
     }
     // The next state brings the true count.
@@ -588,13 +591,15 @@ TEST_F(MapScreenTest, ReportsListAndAReportsSummary) {
                 {"rounds", Json::array({{{"attackerRemaining", 8}, {"defenderRemaining", 0}}})}});
     EXPECT_EQ(count("/reports/12/read"), 1u);
     EXPECT_FALSE(screen->badge().visible());
-    auto* summary = dynamic_cast<ReportSummary*>(screen->find("report_summary"));
-    ASSERT_NE(summary, nullptr);
-    EXPECT_NE(summary->lines().text().find("Mira"), std::string::npos);
-    // The back button closes the summary, then the list.
+    // The report plays in the battle replay, over the list.
+    auto* replay = dynamic_cast<BattleReplay*>(screen->find("BattleReplay"));
+    ASSERT_NE(replay, nullptr);
+    EXPECT_TRUE(replay->has_report());
+    EXPECT_EQ(replay->report().attacker.name, "Mira");
+    // The back button closes the replay, then the list.
     EXPECT_TRUE(UI::instance().handle_back());
     app.frame(0);
-    EXPECT_EQ(screen->find("report_summary"), nullptr);
+    EXPECT_EQ(screen->find("BattleReplay"), nullptr);
     EXPECT_TRUE(panel->visible());
     EXPECT_TRUE(UI::instance().handle_back());
     EXPECT_FALSE(panel->visible());
@@ -602,7 +607,7 @@ TEST_F(MapScreenTest, ReportsListAndAReportsSummary) {
     // A list that cannot be had is not shown as an empty one.
     screen->reports_button().activate();
     fail("/reports");
-    EXPECT_EQ(panel->empty_label().text(), t("map.reportsFailed"));
+    EXPECT_TRUE(panel->empty_label().text().starts_with(t("map.reportsFailed")));
 }
 
 // --- The tutorial ----------------------------------------------------------------------------
