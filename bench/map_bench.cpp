@@ -54,8 +54,9 @@ class BenchTransport : public HttpTransport {
 };
 
 // `n` entities spread over the tiles around the city: camps, computer cities,
-// and the citadel.
-std::string entities(int n) {
+// and the citadel; another `level_shift` gives the camps other levels and the
+// cities other powers.
+std::string entities(int n, int level_shift = 0) {
     Json tiles = Json::array();
     tiles.push_back({{"x", CITY_X},
                      {"y", CITY_Y},
@@ -81,7 +82,7 @@ std::string entities(int n) {
                              {"id", "city-" + std::to_string(i)},
                              {"name", "Baron Grell"},
                              {"bot", true},
-                             {"power", 12000},
+                             {"power", 12000 + level_shift},
                              {"level", 5}});
         else
             tiles.push_back({{"x", x},
@@ -89,7 +90,7 @@ std::string entities(int n) {
                              {"kind", "camp"},
                              {"id", "camp-" + std::to_string(i)},
                              {"name", "Barbarian Camp"},
-                             {"level", 1 + i % 10}});
+                             {"level", 1 + (i + level_shift) % 10}});
     }
     return json::encode(Json{{"tiles", tiles}});
 }
@@ -185,20 +186,28 @@ void BM_MapFrameSmallestZoomTerrainDrawn(benchmark::State& s) { map_frames(s, fa
 BENCHMARK(BM_MapFrameSmallestZoomTerrainCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFrameSmallestZoomTerrainDrawn)->Unit(benchmark::kMillisecond);
 
-// The answer to one map fetch: decoded, read, put in the cache, every icon made anew.
-void BM_MapApplyDocumentOf200(benchmark::State& state) {
+// The answer to one map fetch of 200 entities: decoded, read and put in the
+// cache; then every icon made anew (each entity changed since the last
+// fetch), or every icon kept (nothing changed, the usual case of a pan).
+void apply_document(benchmark::State& state, bool changing) {
     Map map;
     if (!map.open(60)) {
         state.SkipWithError("no headless window");
         return;
     }
-    map.transport.map_doc = entities(200);
+    const std::string a = entities(200, 0), b = entities(200, changing ? 1 : 0);
+    bool flip = false;
     for (auto _ : state) {
+        map.transport.map_doc = flip ? a : b;
+        flip = !flip;
         map.screen->fetch_around({CITY_X, CITY_Y});
         map.transport.flush();
     }
     state.counters["icons"] = static_cast<double>(map.screen->icon_count());
 }
-BENCHMARK(BM_MapApplyDocumentOf200)->Unit(benchmark::kMillisecond);
+void BM_MapApplyDocumentOf200AllChanged(benchmark::State& s) { apply_document(s, true); }
+void BM_MapApplyDocumentOf200Unchanged(benchmark::State& s) { apply_document(s, false); }
+BENCHMARK(BM_MapApplyDocumentOf200AllChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapApplyDocumentOf200Unchanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace

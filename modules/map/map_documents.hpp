@@ -43,6 +43,7 @@ struct MapEntity {
 
     bool is_empty() const { return kind == "empty"; }
     std::string key() const;
+    bool operator==(const MapEntity&) const = default;
 };
 
 // One march of the player's, as the state document lists it.

@@ -359,22 +359,44 @@ MarchSprite* MapScreen::marker(const std::string& id) const {
 }
 
 void MapScreen::rebuild_icons() {
-    // Icons take no input and run no callbacks of their own, so they can go at once.
-    world_->icons_layer().clear_children();
+    // Every cached entity gets its icon, in cache order. An icon whose entity
+    // and look have not changed is kept as it is (its pennant waves on, its
+    // smoke keeps rising); the others are made anew, and icons of entities
+    // that left the cache go. Icons take no input and run no callbacks of
+    // their own, so they can go at once.
+    Node& layer = world_->icons_layer();
+    std::map<std::string, MapIcon*, std::less<>> old = std::move(icons_);
     icons_.clear();
     const float zoom = world_->zoom();
-    for (const MapEntity* e : cache_.in_order()) {
+    const std::vector<const MapEntity*> order = cache_.in_order();
+    for (const MapEntity* e : order) {
         const bool city = e->kind == "city";
         const bool own = city && e->x == view_.city.x && e->y == view_.city.y;
         const bool ally =
             city && !own && !view_.alliance_tag.empty() && view_.alliance_tag == e->alliance_tag;
-        auto* icon = world_->icons_layer().add<MapIcon>();
-        icon->setup(*e, own, ally, is_locked(*e));
-        const MapMath::WorldPoint w = MapMath::tile_to_world(e->x, e->y, WorldView::TILE);
-        icon->position = {static_cast<float>(w.x), static_cast<float>(w.y)};
-        icon->set_view_zoom(zoom);
-        icons_[e->key()] = icon;
+        const bool locked = is_locked(*e);
+        const std::string key = e->key();
+        MapIcon* icon = nullptr;
+        if (auto it = old.find(key); it != old.end()) {
+            MapIcon* was = it->second;
+            if (was->data() == *e && was->is_own() == own && was->is_ally() == ally &&
+                was->is_locked() == locked) {
+                icon = was;
+                old.erase(it);
+            }
+        }
+        if (!icon) {
+            icon = layer.add<MapIcon>();
+            icon->setup(*e, own, ally, locked);
+            const MapMath::WorldPoint w = MapMath::tile_to_world(e->x, e->y, WorldView::TILE);
+            icon->position = {static_cast<float>(w.x), static_cast<float>(w.y)};
+            icon->set_view_zoom(zoom);
+        }
+        icons_[key] = icon;
     }
+    for (auto& [key, icon] : old) layer.take_child(icon);
+    // Drawn in cache order, as they were made.
+    for (size_t i = 0; i < order.size(); ++i) layer.move_child(icons_[order[i]->key()], i);
     world_->update_culling();
 }
 

@@ -279,6 +279,12 @@ TEST_F(MapScreenTest, FetchesCorrectTheCacheInOrder) {
     EXPECT_EQ(screen->icon_count(), 2u);
     EXPECT_EQ(screen->icon_at(8, 12), nullptr);
     EXPECT_EQ(screen->icon_at(9, 12)->data().name, "Renamed");
+    // An entity that did not change keeps its icon (its pennant and smoke go on).
+    MapIcon* camp = screen->icon_at(11, 12);
+    screen->fetch_around({10, 12});
+    answer("/map", 200, map_doc(Json::array({entity(11, 12, "camp", "camp-3")})));
+    EXPECT_EQ(screen->icon_at(11, 12), camp);
+    EXPECT_EQ(screen->icon_count(), 2u);
 }
 
 TEST_F(MapScreenTest, ADocumentOfThousandsOfBrokenEntitiesGivesAClearPicture) {
