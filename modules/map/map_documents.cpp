@@ -195,7 +195,8 @@ MapStateView read_state(const Json& doc) {
         MarchEntry e;
         e.id = text_field(m, "id", 128);
         // Without an identity a march still gets a marker of its own.
-        if (e.id.empty()) e.id = "#" + std::to_string(i);
+        // (Appended: GCC 12 warns falsely, -Wrestrict, on a literal + a string.)
+        if (e.id.empty()) e.id.append("#").append(std::to_string(i));
         e.target_id = text_field(m, "targetId", 128);
         auto x = number_in(m, "x", 0, last), y = number_in(m, "y", 0, last);
         if (x && y) e.tile = MapMath::Tile{static_cast<int>(*x), static_cast<int>(*y)};

@@ -86,8 +86,10 @@ std::string TileInfoCard::lines_for(const MapEntity& e, bool can_attack) {
             second += "[" + e.alliance_tag + "]";
         }
     }
-    if (!second.empty()) text += "\n" + second;
-    if (e.power) text += "\n" + i.t("map.power") + " " + std::to_string(*e.power);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + a string.
+    if (!second.empty()) text.append("\n").append(second);
+    if (e.power)
+        text.append("\n").append(i.t("map.power")).append(" ").append(std::to_string(*e.power));
     return text;
 }
 
