@@ -42,7 +42,7 @@ std::string check_safe_area(const CliOptions& o) {
 const char* cli_usage() {
     return "usage: tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]\n"
            "                [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]\n"
-           "                [--safe-area TOP,BOTTOM]\n";
+           "                [--safe-area TOP,BOTTOM] [--stats]\n";
 }
 
 CliParse parse_cli(const std::vector<std::string_view>& args) {
@@ -79,6 +79,8 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
             if (!flag(o.headless)) out.error = name + " takes no value";
         } else if (arg == "--gallery") {
             if (!flag(o.gallery)) out.error = name + " takes no value";
+        } else if (arg == "--stats") {
+            if (!flag(o.stats)) out.error = name + " takes no value";
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--size") {
@@ -185,6 +187,8 @@ AppOptions app_options(const CliOptions& o) {
     if (o.width > 0) a.width = o.width, a.height = o.height;
     a.safe_top = o.safe_top;
     a.safe_bottom = o.safe_bottom;
+    const char* env = std::getenv("TW_STATS");
+    a.stats = o.stats || (env && std::string_view(env) == "1");
     return a;
 }
 
