@@ -174,7 +174,10 @@ void map_frames(benchmark::State& state, bool cached) {
     view.set_terrain_cached(cached);
     map.app.frame(1.0 / 60);
     map.app.frame(1.0 / 60);
-    for (auto _ : state) map.app.frame(1.0 / 60);
+    for (auto _ : state) {
+        Loop::get().request_redraw();  // a drawn frame each time
+        map.app.frame(1.0 / 60);
+    }
     state.counters["icons"] = static_cast<double>(map.screen->icon_count());
     state.counters["marches"] = static_cast<double>(map.screen->marker_count());
     state.counters["triangles"] = static_cast<double>(map.app.last_triangle_count());
@@ -185,6 +188,31 @@ void BM_MapFrameSmallestZoomTerrainCached(benchmark::State& s) { map_frames(s, t
 void BM_MapFrameSmallestZoomTerrainDrawn(benchmark::State& s) { map_frames(s, false); }
 BENCHMARK(BM_MapFrameSmallestZoomTerrainCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFrameSmallestZoomTerrainDrawn)->Unit(benchmark::kMillisecond);
+
+// One second of display frames as the loop runs them: the map at the start
+// zoom with its camps, pennants and marches, and the map hidden behind
+// another tab (nothing to draw).
+void one_second(benchmark::State& state, bool shown) {
+    Map map;
+    if (!map.open(60)) {
+        state.SkipWithError("no headless window");
+        return;
+    }
+    if (!shown) map.screen->hide();
+    map.app.frame(1.0 / 60);
+    const long before = map.app.frames_drawn();
+    long seconds = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 60; ++i) map.app.frame(1.0 / 60);
+        ++seconds;
+    }
+    state.counters["frames_drawn_per_s"] =
+        static_cast<double>(map.app.frames_drawn() - before) / static_cast<double>(seconds);
+}
+void BM_MapAmbientSecond(benchmark::State& s) { one_second(s, true); }
+void BM_MapHiddenSecond(benchmark::State& s) { one_second(s, false); }
+BENCHMARK(BM_MapAmbientSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapHiddenSecond)->Unit(benchmark::kMillisecond);
 
 // The answer to one map fetch of 200 entities: decoded, read and put in the
 // cache; then every icon made anew (each entity changed since the last

@@ -228,7 +228,7 @@ void MapIcon::set_view_zoom(float zoom) {
 }
 
 void MapIcon::process(double dt) {
-    if (!own_ || !is_visible_in_tree()) return;
+    if (!own_) return;
     ring_phase_ += static_cast<float>(2 * dt);
     queue_redraw();
 }

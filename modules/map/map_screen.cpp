@@ -56,6 +56,21 @@ class MapInputLayer : public Control {
     MapScreen& screen_;
 };
 
+// The screen's step of the march markers, as a node of its own so that it is
+// slow motion (stepped at the ambient rate) while the screen's panels and
+// gestures move at the display's.
+class MarchDriver : public Node {
+  public:
+    explicit MarchDriver(MapScreen& screen) : screen_(screen) {
+        name = "march_driver";
+        set_ambient(true);
+    }
+    void process(double) override { screen_.drive_markers(); }
+
+  private:
+    MapScreen& screen_;
+};
+
 // Path text from outside (a report's id) kept to what a path segment may hold.
 std::string path_segment(std::string_view s) {
     std::string out;
@@ -102,6 +117,7 @@ MapScreen::MapScreen() {
     world_->set_full_rect();
     input_ = add<MapInputLayer>(*this);
     input_->set_full_rect();
+    march_driver_ = add<MarchDriver>(*this);
 
     my_city_ = map_button(*this, tr("map.myCity"), "map_my_city");
     my_city_->pressed.connect(lifetime(), [this] {
@@ -177,8 +193,8 @@ MapScreen::MapScreen() {
         }
     }
     // Coming back to a map whose last fetch failed tries again.
-    visibility_changed.connect(lifetime(), [this](bool shown) {
-        if (shown && failed_once_) fetch_around(world_->screen_to_tile(middle()));
+    awake_changed.connect(lifetime(), [this](bool awake) {
+        if (awake && failed_once_) fetch_around(world_->screen_to_tile(middle()));
     });
     update_status();
     refresh(true);
@@ -245,7 +261,7 @@ void MapScreen::on_state(const Json& doc) {
     // Which city is the player's, and who is allied, decide how icons look.
     if (!(view_.city == old_city) || view_.alliance_tag != old_tag) rebuild_icons();
     // A map whose last fetch failed tries again with the poll.
-    if (failed_once_ && is_visible_in_tree()) fetch_around(world_->screen_to_tile(middle()));
+    if (failed_once_ && awake()) fetch_around(world_->screen_to_tile(middle()));
 }
 
 void MapScreen::set_badge(int64_t unread) {
@@ -448,7 +464,7 @@ void MapScreen::refresh_markers() {
         world_->marches_layer().take_child(it->second.sprite);
         it = markers_.erase(it);
     }
-    set_process(!markers_.empty());
+    march_driver_->set_process(!markers_.empty());
     drive_markers();
 }
 
@@ -467,14 +483,7 @@ void MapScreen::drive_markers() {
     }
 }
 
-void MapScreen::process(double) {
-    if (!is_visible_in_tree()) return;
-    if (markers_.empty()) {
-        set_process(false);
-        return;
-    }
-    drive_markers();
-}
+bool MapScreen::marches_moving() const { return march_driver_->processing(); }
 
 // --- Input ----------------------------------------------------------------------------------
 

@@ -73,6 +73,9 @@ class MapScreen : public Control {
     // Fetches the entities around tile `c` (dropped while a fetch is in flight).
     void fetch_around(MapMath::Tile c);
     void tap_at(Vec2 screen_point);
+    // Moves every march marker to where its march is now (each frame while
+    // marches exist, at the slow-motion rate: a march crosses a tile in seconds).
+    void drive_markers();
     void open_reports();
     void open_report(const std::string& report_id);
     // Plays an opened report in the battle replay.
@@ -98,6 +101,8 @@ class MapScreen : public Control {
     size_t icon_count() const { return icons_.size(); }
     MarchSprite* marker(const std::string& march_id) const;
     size_t marker_count() const { return markers_.size(); }
+    // Whether the markers are moved every frame (only while there are any).
+    bool marches_moving() const;
     MapMath::Tile last_fetch_centre() const { return last_fetch_; }
     bool fetch_in_flight() const { return fetching_; }
     // No fetch has succeeded yet, or the last one failed.
@@ -111,14 +116,12 @@ class MapScreen : public Control {
     TroopPicker* picker() const { return picker_; }
     ReportsPanel* reports_panel() const { return reports_; }
 
-    void process(double dt) override;
     void layout_children() override;
 
   private:
     void on_state(const Json& doc);
     void set_badge(int64_t unread);
     void refresh_markers();
-    void drive_markers();
     void apply_map(MapMath::Tile centre, const Json& document);
     void map_failed(const ApiResult& result);
     void update_status();
@@ -139,6 +142,7 @@ class MapScreen : public Control {
     TileInfoCard* card_ = nullptr;
     TroopPicker* picker_ = nullptr;
     ReportsPanel* reports_ = nullptr;
+    Node* march_driver_ = nullptr;
     MapGestures gestures_;
 
     Json state_ = Json::object();

@@ -75,7 +75,6 @@ void MarchSprite::update_march(Vec2 world_pos, const std::string& label, bool is
 void MarchSprite::set_view_zoom(float zoom) { label_->set_view_zoom(zoom); }
 
 void MarchSprite::process(double dt) {
-    if (!is_visible_in_tree()) return;
     phase_ += static_cast<float>(BOB_SPEED * dt);
     for (size_t i = 0; i < figures_.size(); ++i)
         figures_[i]->position.y =

@@ -156,6 +156,10 @@ WorldView::WorldView() {
     icons_->name = "Icons";
     marches_ = world_->add<Node>();
     marches_->name = "Marches";
+    // Waving pennants, fire, smoke, the own city's ring, bobbing figures:
+    // slow motion, stepped at the ambient rate.
+    icons_->set_ambient(true);
+    marches_->set_ambient(true);
     clamp();
     changed();
 }

@@ -528,7 +528,7 @@ TEST_F(MapScreenTest, MarchesMoveTowardTheirTargetsAndLeaveWithTheirEntry) {
     EXPECT_EQ(screen->marker("b"), nullptr);
     GameState::instance().apply(map_state());
     EXPECT_EQ(screen->marker_count(), 0u);
-    EXPECT_FALSE(screen->processing());
+    EXPECT_FALSE(screen->marches_moving());
 }
 
 // --- Reports and the badge ---------------------------------------------------------------------

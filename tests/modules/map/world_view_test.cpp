@@ -130,9 +130,10 @@ TEST_F(WorldViewTest, TerrainIsDrawnOnlyWhenTheCameraOrViewportChanges) {
     app.frame(1.0 / 60);
     EXPECT_EQ(v.terrain_draws(), first + 3);
 
-    // Uncached, every frame draws it.
+    // Uncached, every frame that is drawn draws it.
     v.set_terrain_cached(false);
     app.frame(1.0 / 60);
+    v.queue_redraw();
     app.frame(1.0 / 60);
     EXPECT_EQ(v.terrain_draws(), first + 5);
 }
