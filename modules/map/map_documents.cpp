@@ -69,7 +69,7 @@ namespace MapDocs {
 namespace {
 
 std::string text_field(const Json& obj, std::string_view key, size_t max_chars = MAX_NAME_CHARS) {
-    return clean_text(json::str(obj, key), max_chars);
+    return utf8::clean_untrusted(json::str(obj, key), max_chars);
 }
 
 // A number kept within [lo, hi] when one came; absent, null or of another
@@ -125,23 +125,6 @@ MarchRules read_march_rules(const Json& rules) {
 }
 
 std::string tile_key(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
-
-std::string clean_text(std::string_view text, size_t max_chars) {
-    std::string out;
-    out.reserve(std::min(text.size(), max_chars * 4));
-    size_t i = 0, chars = 0;
-    while (i < text.size()) {
-        if (chars == max_chars) {
-            out += "…";
-            break;
-        }
-        char32_t cp = utf8::next(text, i);
-        if (cp < 0x20 || cp == 0x7f) cp = U' ';
-        utf8::append(out, cp);
-        ++chars;
-    }
-    return out;
-}
 
 std::optional<MapEntity> read_entity(const Json& v) {
     if (!v.is_object()) return std::nullopt;

@@ -5,7 +5,7 @@
 // of the game rules. (A battle report is the replay's to read.)
 // Each document has one reading function, which takes whatever arrived and
 // gives plain records: every field has its default, numbers are kept to the
-// range the game allows, texts are cleaned and capped, entities off the
+// range the game allows, texts are cleaned and capped (utf8::clean_untrusted), entities off the
 // world are dropped and lists are bounded, so the screens never see an
 // absurd value whatever the server sends.
 
@@ -133,10 +133,6 @@ inline constexpr size_t MAX_REPORTS = 200;
 
 // "x,y", the key of a tile in the map's cache.
 std::string tile_key(int x, int y);
-
-// Text from outside made fit to show: valid UTF-8, control characters as
-// spaces, at most `max_chars` characters (longer text ends in "…").
-std::string clean_text(std::string_view text, size_t max_chars);
 
 // The entities of a map document (GET /map), in the order given; entries
 // that are not objects or stand off the world are left out. A missing or

@@ -13,6 +13,7 @@
 #include "platform/particles.hpp"
 #include "platform/texture.hpp"
 #include "platform/tween.hpp"
+#include "platform/utf8.hpp"
 #include "ui/components/world_sprite.hpp"
 #include "ui/theme/palette.hpp"
 
@@ -128,7 +129,7 @@ void MapIcon::setup(const MapEntity& entity, bool own, bool ally, bool locked) {
     name_ = add<WorldText>(NAME_SIZE, WorldText::Anchor::TopCenter);
     name_->name = "icon_name";
     name_->position = {0, NAME_TOP};
-    std::string shown = MapDocs::clean_text(entity.name, NAME_MAX_CHARS);
+    std::string shown = utf8::clean_untrusted(entity.name, NAME_MAX_CHARS);
     name_->set_text(shown);
 
     if (kind_ == Kind::City) build_city();

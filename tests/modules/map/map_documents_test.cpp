@@ -9,6 +9,7 @@
 
 #include "core/i18n.hpp"
 #include "core/net.hpp"
+#include "platform/utf8.hpp"
 
 namespace tw {
 namespace {
@@ -61,19 +62,16 @@ TEST(MapDocuments, EntitiesTakeTheirDefaultsAndStayOnTheWorld) {
 }
 
 TEST(MapDocuments, TextsAreCleanedAndCapped) {
-    EXPECT_EQ(MapDocs::clean_text("a\nb\tc", 10), "a b c");
-    EXPECT_EQ(MapDocs::clean_text("abcdef", 3), "abc…");
-    EXPECT_EQ(MapDocs::clean_text("ăîșțâ", 4), "ăîșț…");
-    EXPECT_EQ(MapDocs::clean_text("\xff"
-                                  "ok",
-                                  5),
-              "\xEF\xBF\xBDok");
-    Json long_name = Json{
-        {"tiles",
-         Json::array({{{"x", 1}, {"y", 1}, {"kind", "city"}, {"name", std::string(5000, 'n')}}})}};
-    const auto e = MapDocs::read_map_tiles(long_name);
+    Json doc = Json{{"tiles", Json::array({{{"x", 1},
+                                            {"y", 1},
+                                            {"kind", "city"},
+                                            {"name", std::string(5000, 'n')},
+                                            {"owner", "Mira\n\u202ethe\u200b Wise"}}})}};
+    const auto e = MapDocs::read_map_tiles(doc);
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_LE(e[0].name.size(), MapDocs::MAX_NAME_CHARS + 3);
+    EXPECT_LE(utf8::length(e[0].name), MapDocs::MAX_NAME_CHARS);
+    EXPECT_TRUE(e[0].name.ends_with("…"));
+    EXPECT_EQ(e[0].owner, "Mira the Wise");  // no line break, nothing that reorders or hides
 }
 
 TEST(MapDocuments, ThousandsOfEntitiesFitTheWorld) {
