@@ -13,8 +13,8 @@
 #include "core/sfx.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
-#include "modules/city/motion_slot.hpp"
 #include "platform/controls.hpp"
+#include "ui/components/motion_slot.hpp"
 #include "ui/components/num_fmt.hpp"
 
 namespace tw {

@@ -12,7 +12,6 @@
 #include "core/services.hpp"
 #include "core/sfx.hpp"
 #include "core/state.hpp"
-#include "modules/city/world_sprite.hpp"
 #include "platform/canvas.hpp"
 #include "platform/label.hpp"
 #include "platform/loop.hpp"
@@ -20,6 +19,7 @@
 #include "platform/progress_bar.hpp"
 #include "platform/texture.hpp"
 #include "ui/components/num_fmt.hpp"
+#include "ui/components/world_sprite.hpp"
 
 namespace tw {
 

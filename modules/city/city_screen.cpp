@@ -20,6 +20,7 @@
 #include "platform/label.hpp"
 #include "platform/random.hpp"
 #include "ui/components/tab_host.hpp"
+#include "ui/components/zoom_buttons.hpp"
 
 namespace tw {
 
@@ -85,6 +86,13 @@ CityScreen::CityScreen() {
 
     input_ = add<CityInputLayer>(*this);
     input_->set_full_rect();
+
+    // At the top right, clear of the shell's offline banner, the sheet and the tutorial.
+    zoom_ = add<ZoomButtons>();
+    const Vec2 zoom_size = zoom_->min_size();
+    zoom_->set_anchors(1, 0, 1, 0, -24 - zoom_size.x, 90, -24, 90 + zoom_size.y);
+    zoom_->zoom_in.connect(lifetime(), [this] { zoom_by(ZoomButtons::STEP); });
+    zoom_->zoom_out.connect(lifetime(), [this] { zoom_by(1 / ZoomButtons::STEP); });
 
     // Above the input layer: the sheet covers only the lower part, so taps on
     // the city above it still reach the gestures.

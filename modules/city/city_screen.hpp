@@ -9,7 +9,8 @@
 //
 // Tree, bottom to top: the world view (the camera-transformed world: ground,
 // river sheen, plots, ambient life), the input layer that catches every
-// pointer event for the gestures, and the building sheet.
+// pointer event for the gestures, the zoom buttons (for a mouse or one hand)
+// and the building sheet.
 
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ class BuildingPlot;
 class BuildingSheet;
 class CityGround;
 class CityTutorial;
+class ZoomButtons;
 
 class CityScreen : public Control {
   public:
@@ -53,6 +55,7 @@ class CityScreen : public Control {
     CityGround& ground() const { return *ground_; }
     AmbientLife& ambient() const { return *ambient_; }
     Control& input_layer() const { return *input_; }
+    ZoomButtons& zoom_buttons() const { return *zoom_; }
     BuildingPlot* plot(std::string_view type) const;
     BuildingSheet& sheet() const { return *sheet_; }
     // The tutorial on the overlay (nullptr once it is gone, or without an overlay).
@@ -91,6 +94,7 @@ class CityScreen : public Control {
     CityGround* ground_ = nullptr;
     AmbientLife* ambient_ = nullptr;
     Control* input_ = nullptr;
+    ZoomButtons* zoom_ = nullptr;
     BuildingSheet* sheet_ = nullptr;
     CityTutorial* tutorial_ = nullptr;  // lives on the overlay
     std::weak_ptr<void> tutorial_alive_;

@@ -10,11 +10,11 @@
 #include "core/state.hpp"
 #include "core/ui.hpp"
 #include "modules/city/bottom_sheet.hpp"
-#include "modules/city/motion_slot.hpp"
 #include "platform/app.hpp"
 #include "platform/canvas.hpp"
 #include "platform/confirm_dialog.hpp"
 #include "platform/controls.hpp"
+#include "ui/components/motion_slot.hpp"
 #include "ui/components/tab_host.hpp"
 
 namespace tw {

@@ -21,7 +21,6 @@
 #include "modules/city/bottom_sheet.hpp"
 #include "modules/city/building_plot.hpp"
 #include "modules/city/city_screen.hpp"
-#include "modules/city/world_sprite.hpp"
 #include "platform/button.hpp"
 #include "platform/label.hpp"
 #include "platform/text_field.hpp"
@@ -29,6 +28,7 @@
 #include "tests/main/shell_env.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
+#include "ui/components/world_sprite.hpp"
 
 namespace tw {
 namespace {

@@ -66,7 +66,74 @@ inline constexpr std::array<Color, 8> BANNERS{rgb(0xc0392b), rgb(0x2980b9), rgb(
 }  // namespace social
 
 // The world map: terrain, relations, marches, panels.
-namespace map {}  // namespace map
+namespace map {
+// Terrain: two shades per kind (a tile takes one by its hash) and the decorations.
+inline constexpr Color WATER_1 = rgb(0x3b6ea5);
+inline constexpr Color WATER_2 = rgb(0x33608f);
+inline constexpr Color GRASS_1 = rgb(0x6ab04c);
+inline constexpr Color GRASS_2 = rgb(0x5c9e42);
+inline constexpr Color FOREST_1 = rgb(0x3e8e41);
+inline constexpr Color FOREST_2 = rgb(0x2f7a34);
+inline constexpr Color HILLS_1 = rgb(0xb08968);
+inline constexpr Color HILLS_2 = rgb(0x9c785b);
+inline constexpr Color TRUNK = rgb(0x5a3a21);
+inline constexpr Color CROWN = rgb(0x276a2b);
+inline constexpr Color CROWN_SIDE = rgb(0x2f7a34);
+inline constexpr Color MOUND = rgb(0x8d6e55);
+inline constexpr Color RIPPLE = rgb(0xffffff, 0.18f);
+inline constexpr Color RIPPLE_SMALL = rgb(0xffffff, 0.12f);
+inline constexpr Color TUFT = rgb(0x4e8a39);
+inline constexpr Color GRID = rgb(0x000000, 0.06f);
+// Beyond the world's edge: open sea.
+inline constexpr Color OPEN_SEA = rgb(0x24496f);
+
+// Relations of the things on the map.
+inline constexpr Color OWN = rgb(0xf2c14e);    // the player's own city; every citadel
+inline constexpr Color ALLY = rgb(0x49b6a7);   // a city of the player's alliance
+inline constexpr Color ENEMY = rgb(0xc05b4d);  // every barbarian camp
+inline constexpr Color BOT = rgb(0x9c7bb0);    // a computer-run city
+inline constexpr Color STONE = rgb(0x8a93a6);  // any other city
+
+// Icons.
+inline constexpr Color KEEP = rgb(0x9aa0ab);
+inline constexpr Color KEEP_EDGE = rgb(0x3a3f4a);
+inline constexpr Color GATE = rgb(0x2e2a26);
+inline constexpr Color TENT = rgb(0x8a5a34);
+inline constexpr Color TENT_DARK = rgb(0x5e3b20);
+inline constexpr Color TENT_POLE = rgb(0x3b2616);
+inline constexpr Color CAMP_LIGHT = rgb(0xf4e2b8);
+inline constexpr Color CITADEL_STONE = rgb(0xb9b2a4);
+inline constexpr Color CITADEL_EDGE = rgb(0x4a4438);
+inline constexpr Color CITADEL_LOCKED_TRIM = rgb(0xb8a060);
+inline constexpr Color LOCKED_TINT{0.7f, 0.7f, 0.75f, 1.0f};
+inline constexpr Color PADLOCK = rgb(0xd9a441);
+inline constexpr Color PADLOCK_SHACKLE = rgb(0x3a3f4a);
+inline constexpr Color EMBLEM = rgb(0xfff4d6);
+inline constexpr Color FIRE_TINT{1.0f, 0.8f, 0.4f, 1.0f};
+inline constexpr Color SMOKE = rgb(0xd8d8d8, 0.5f);
+// Texts standing on the world: white with a dark outline.
+inline constexpr Color WORLD_TEXT = rgb(0xffffff);
+inline constexpr Color WORLD_TEXT_OUTLINE = rgb(0x1c1712);
+
+// Marches: the player's banner, and the way back drawn in it mixed toward gold.
+inline constexpr Color MARCH_BANNER = rgb(0xf2c14e);
+
+// The panels over the map: dark wood with a gold rim, gold titles, light text.
+inline constexpr Color PANEL_BG = rgb(0x2b2113);
+inline constexpr Color PANEL_EDGE = rgb(0xd9a441);
+inline constexpr Color PANEL_SHADOW = rgb(0x000000, 0.35f);
+inline constexpr Color TITLE = rgb(0xf2c14e);
+inline constexpr Color TEXT = rgb(0xf3e4c3);
+inline constexpr Color TEXT_MUTED = rgb(0xc9b48d);
+inline constexpr Color ERROR_TEXT = rgb(0xff9b86);
+inline constexpr Color ROW_BG = rgb(0x3a2d1b);
+inline constexpr Color ROW_BG_PRESSED = rgb(0x4d3b22);
+inline constexpr Color VICTORY = rgb(0x9ad17f);
+inline constexpr Color DEFEAT = rgb(0xe8907a);
+// The unread badge on the reports button.
+inline constexpr Color BADGE_TEXT = rgb(0xffffff);
+inline constexpr Color BADGE_OUTLINE = rgb(0xc0392b);
+}  // namespace map
 
 // The battle replay: field, sides, effects, banner.
 namespace battle {

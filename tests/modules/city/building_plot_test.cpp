@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "core/i18n.hpp"
-#include "modules/city/world_sprite.hpp"
 #include "platform/app.hpp"
 #include "platform/files.hpp"
 #include "platform/label.hpp"
@@ -16,6 +15,7 @@
 #include "platform/particles.hpp"
 #include "platform/progress_bar.hpp"
 #include "tests/support/headless_app.hpp"
+#include "ui/components/world_sprite.hpp"
 
 namespace tw {
 namespace {

@@ -26,6 +26,7 @@
 #include "modules/city/city_ground.hpp"
 #include "modules/city/tutorial.hpp"
 #include "platform/app.hpp"
+#include "platform/button.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
 #include "platform/label.hpp"
@@ -36,6 +37,7 @@
 #include "tests/main/shell_env.hpp"
 #include "tests/support/scripted_transport.hpp"
 #include "ui/components/num_fmt.hpp"
+#include "ui/components/zoom_buttons.hpp"
 
 namespace tw {
 namespace {
@@ -827,6 +829,26 @@ TEST(CityInTheGame, BackClosesTheSheetLeftOpenUnderAnotherTab) {
     EXPECT_NE(shell->exit_dialog(), nullptr);
     EXPECT_FALSE(env.app->quitting());
     ScreenRegistry::clear();
+}
+
+TEST_F(CityScreenTest, ZoomButtonsAndAKeptCameraAcrossTabs) {
+    CityScreen& s = make_screen();
+    s.zoom_buttons().in_button().activate();
+    EXPECT_FLOAT_EQ(s.camera().zoom, CityCamera::ZOOM_START * ZoomButtons::STEP);
+    for (int i = 0; i < 10; ++i) s.zoom_buttons().out_button().activate();
+    EXPECT_FLOAT_EQ(s.camera().zoom, CityCamera::ZOOM_MIN);
+    s.zoom_buttons().in_button().activate();
+    send(InputType::TouchDown, {500, 900});
+    send(InputType::TouchMove, {450, 860});
+    send(InputType::TouchUp, {450, 860});
+    const Vec2 centre = s.camera().centre;
+    const float zoom = s.camera().zoom;
+    s.hide();
+    run(2.0);
+    s.show();
+    app.frame(0);
+    EXPECT_EQ(s.camera().centre, centre);
+    EXPECT_FLOAT_EQ(s.camera().zoom, zoom);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "modules/city/motion_slot.hpp"
+#include "ui/components/motion_slot.hpp"
 
 namespace tw {
 

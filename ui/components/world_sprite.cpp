@@ -1,4 +1,4 @@
-#include "modules/city/world_sprite.hpp"
+#include "ui/components/world_sprite.hpp"
 
 #include "platform/canvas.hpp"
 #include "platform/texture.hpp"
