@@ -71,6 +71,10 @@ class UI {
     // entries met on the way are dropped for good. The entry leaves the stack
     // before its closer runs. False when there was nothing to close.
     bool handle_back();
+    // Enter (App::confirm_requested): the default action of the topmost shown
+    // panel (Control::activate_default), which confirms a dialog. Nothing
+    // leaves the stack. False when that panel has none or none is shown.
+    bool handle_confirm();
 
     // --- Inspection (tests) --------------------------------------------------
     size_t modal_count() const { return modals_.size(); }
@@ -94,6 +98,7 @@ class UI {
     VBox* toast_list_ = nullptr;
     std::vector<Entry> modals_;
     Connection resized_conn_;
+    Connection confirm_conn_;
     Lifetime lifetime_;
 };
 

@@ -644,6 +644,8 @@ void MainShell::open_exit_dialog() {
     dialog->tree_exiting.connect(lifetime(), [this, dialog] {
         if (exit_dialog_ == dialog) exit_dialog_ = nullptr;
     });
+    // The question is a modal like any other: the back button cancels it.
+    UI::instance().register_modal(dialog, [dialog] { dialog->cancel(); });
 }
 
 void MainShell::open_settings() {

@@ -451,7 +451,7 @@ TEST_F(ShellTest, LostConnectionShowsTheBannerAndRetryBringsItBack) {
 
 // --- Back chain and exit ---------------------------------------------------------------
 
-TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksOnce) {
+TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksAndBackDismissesTheQuestion) {
     boot_onboarded();
     env.tap(shell->tab_button("map"));
     env.tap(shell->settings_button());
@@ -469,9 +469,12 @@ TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksOnce) {
 
     env.back();  // the question
     EXPECT_EQ(dialogs(), 1u);
-    env.back();  // not twice
-    EXPECT_EQ(dialogs(), 1u);
+    env.back();  // back again means "stay": the question goes, and no second one comes
+    EXPECT_EQ(dialogs(), 0u);
+    EXPECT_EQ(shell->exit_dialog(), nullptr);
     EXPECT_FALSE(env.app->quitting());
+    env.back();
+    EXPECT_EQ(dialogs(), 1u);
 
     // Cancelling removes it, so a later back press asks again.
     ConfirmDialog* dialog = shell->exit_dialog();
