@@ -123,7 +123,6 @@ bool App::init(const AppOptions& opts) {
             std::fprintf(stderr, "Could not open the window: %s\n", SDL_GetError());
             return false;
         }
-        SDL_SetWindowMinimumSize(window_, std::min(w, MIN_WINDOW_W), std::min(h, MIN_WINDOW_H));
         if (!opts.icon.empty()) {
             if (SDL_Surface* icon = IMG_Load(files::resource_path(opts.icon).c_str())) {
                 SDL_SetWindowIcon(window_, icon);
@@ -137,6 +136,8 @@ bool App::init(const AppOptions& opts) {
             std::fprintf(stderr, "Could not create a renderer: %s\n", SDL_GetError());
             return false;
         }
+        // After the renderer, which may make the system's window anew.
+        SDL_SetWindowMinimumSize(window_, std::min(w, MIN_WINDOW_W), std::min(h, MIN_WINDOW_H));
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     canvas_ = std::make_unique<Canvas>(renderer_);
