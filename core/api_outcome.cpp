@@ -42,18 +42,9 @@ bool is_error_report(const Json& data) {
     return it != data.end() && it->is_string();
 }
 
-// Characters that would make a server's text misbehave on screen: controls,
-// and the invisible ones that reorder or hide what follows.
-bool is_hidden(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
-           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF ||
-           cp == 0xFFFD;
-}
-
 bool is_blank(char32_t cp) {
-    return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\f' || cp == '\v' ||
-           cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
-           cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+    return cp == ' ' || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
+           cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
 }  // namespace
@@ -100,28 +91,27 @@ std::string failure_text(const ApiResult& r) {
 }
 
 std::string clean_server_text(std::string_view text) {
-    // One more character than may be shown tells whether the text is cut;
-    // reading stops there, however long the text.
-    std::u32string kept;
+    // Cleaned as any text from outside is (controls, direction and invisible
+    // characters gone, line breaks made spaces); then every run of blanks
+    // becomes one space, the ends are trimmed, and the line is cut to length.
+    const std::string cleaned = utf8::clean_untrusted(text);
+    std::string folded;
     bool space = false;
-    for (size_t i = 0; i < text.size() && kept.size() <= MAX_SERVER_TEXT_CHARS;) {
-        char32_t cp = utf8::next(text, i);
+    for (size_t i = 0; i < cleaned.size();) {
+        const size_t start = i;
+        const char32_t cp = utf8::next(cleaned, i);
         if (is_blank(cp)) {
-            space = !kept.empty();
-        } else if (!is_hidden(cp)) {
-            if (space) kept += U' ';
-            kept += cp;
-            space = false;
+            space = !folded.empty();
+            continue;
         }
+        if (space) folded += ' ';
+        folded.append(cleaned, start, i - start);
+        space = false;
     }
-    if (kept.size() > MAX_SERVER_TEXT_CHARS) {
-        kept.resize(MAX_SERVER_TEXT_CHARS - 1);
-        while (!kept.empty() && kept.back() == U' ') kept.pop_back();
-        kept += U'…';
-    }
-    std::string out;
-    for (char32_t cp : kept) utf8::append(out, cp);
-    return out;
+    std::string line = utf8::clean_untrusted(folded, MAX_SERVER_TEXT_CHARS);
+    // A cut that falls just after a word ends on the word, not on a space.
+    if (line.ends_with(" \u2026")) line.erase(line.size() - 4, 1);
+    return line;
 }
 
 }  // namespace tw::api

@@ -54,14 +54,31 @@ GameState& GameState::instance() {
 bool GameState::has_instance() { return g_instance != nullptr; }
 
 void GameState::start_polling() {
-    if (poll_timer_.running()) return;
+    if (polling()) return;
     poll_timer_.start();
     tick_timer_.start();
 }
 
 void GameState::stop_polling() {
+    paused_ = false;
     poll_timer_.stop();
     tick_timer_.stop();
+}
+
+void GameState::pause_polling() {
+    if (!poll_timer_.running()) return;
+    paused_ = true;
+    poll_timer_.stop();
+    tick_timer_.stop();
+}
+
+void GameState::resume_polling() {
+    if (!paused_) return;
+    paused_ = false;
+    poll_timer_.start();
+    tick_timer_.start();
+    refresh();
+    tick();
 }
 
 int64_t GameState::now_ms() const { return Loop::get().unix_ms() + offset_ms_; }

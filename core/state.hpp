@@ -45,7 +45,14 @@ class GameState {
     // Starts the poll (first refresh 5 s later) and the tick, unless already polling.
     void start_polling();
     void stop_polling();
-    bool polling() const { return poll_timer_.running(); }
+    bool polling() const { return poll_timer_.running() || paused_; }
+    // While the window is hidden nobody looks: the poll and the tick pause.
+    // On resume one refresh and one tick bring everything up to date at once
+    // (the balances come from the clock, so nothing is replayed) and both
+    // timers start afresh. Nothing happens unless polling.
+    void pause_polling();
+    void resume_polling();
+    bool polling_paused() const { return paused_; }
     // Fetches and applies the document; `done` (optional) gets whether a new
     // document was applied. Logs in first when there is no login, and once
     // more when the server rejects the one held (401, 403). Asked while a
@@ -114,6 +121,7 @@ class GameState {
     bool has_state_ = false;
     int64_t offset_ms_ = 0;
     bool refreshing_ = false;
+    bool paused_ = false;
     bool again_ = false;                             // one more refresh is asked for
     std::vector<std::function<void(bool)>> queued_;  // its callers
     ApiResult last_failure_;

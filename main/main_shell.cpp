@@ -58,14 +58,15 @@ const Color TAB_PRESSED_BG = Color::hex("#9a6c3f");
 const Color TAB_HOVER_BG = Color::hex("#6e4b2b");
 const Color TAB_PRESSED_TEXT = Color::hex("#fff6dc");
 
-// A plain colour behind everything that takes no input.
+// A plain colour behind everything that takes no input. It becomes the
+// window's clear colour rather than a rectangle over the whole window: that
+// would fill every pixel a second time in each frame.
 class Backdrop : public Control {
   public:
-    explicit Backdrop(Color c) : color_(c) { mouse_filter = MouseFilter::Ignore; }
-    void draw(Canvas& canvas) override { canvas.fill_rect(Rect({0, 0}, size()), color_); }
-
-  private:
-    Color color_;
+    Backdrop(App& app, Color c) {
+        mouse_filter = MouseFilter::Ignore;
+        app.clear_color = c;
+    }
 };
 
 // A resource's icon: a rounded square in its colour with a darker border.
@@ -182,7 +183,7 @@ void MainShell::install_fonts() {
 }
 
 void MainShell::build() {
-    background_ = add<Backdrop>(Color::hex(BACKGROUND_COLOR));
+    background_ = add<Backdrop>(app_, Color::hex(BACKGROUND_COLOR));
     background_->name = "background";
     background_->set_full_rect();
 
@@ -340,10 +341,25 @@ void MainShell::connect_services() {
     });
     I18n::instance().language_changed.connect(lifetime(),
                                               [this](const std::string&) { relabel_tabs(); });
-    Loop::get().on_frame(lifetime(), [this](double dt) { on_frame(dt); });
+    label_timer_.timeout.connect(lifetime(), [this] { update_timer(); });
+    label_timer_.start();
+    app_.window_shown_changed.connect(lifetime(), [this](bool shown) { on_window_shown(shown); });
     boot_retry_.timeout.connect(lifetime(), [this] { attempt_boot(); });
     slow_answer_.timeout.connect(lifetime(),
                                  [this] { loading_->set_text(I18n::instance().t("net.slow")); });
+}
+
+void MainShell::on_window_shown(bool shown) {
+    // Nobody sees a hidden window: the state poll and the label rest, and come
+    // back up to date at once when it returns.
+    if (!shown) {
+        GameState::instance().pause_polling();
+        label_timer_.stop();
+        return;
+    }
+    GameState::instance().resume_polling();
+    update_timer();
+    label_timer_.start();
 }
 
 void MainShell::boot() {
@@ -506,14 +522,6 @@ void MainShell::on_resources(const ResourceAmounts& live) {
         double v = live.get(res);
         l->set_text(NumFmt::compact(v));
         l->set_color(amount_color(v, capacity));
-    }
-}
-
-void MainShell::on_frame(double dt) {
-    second_acc_ += dt;
-    if (second_acc_ >= 1.0) {
-        second_acc_ = 0;
-        update_timer();
     }
 }
 

@@ -125,7 +125,7 @@ class MainShell : public Control, public TabHost {
     Control& hud() const;
     Control& tab_bar() const;
 
-    // Refreshes the timer label now (the shell does it about once a second).
+    // Refreshes the timer label now (the shell does it once a second).
     void update_timer();
 
   private:
@@ -152,7 +152,7 @@ class MainShell : public Control, public TabHost {
     void fetch_season();
     void on_state_changed();
     void on_resources(const ResourceAmounts& live);
-    void on_frame(double dt);
+    void on_window_shown(bool shown);
     void relabel_tabs();
     Control* create_screen(const std::string& id);
     std::unique_ptr<Control> make_placeholder(const std::string& id) const;
@@ -169,7 +169,8 @@ class MainShell : public Control, public TabHost {
     Label* timer_label_ = nullptr;
     Button* settings_btn_ = nullptr;
     std::optional<Json> season_;
-    double second_acc_ = 0;
+    // Refreshes the timer label once a second (a timer, so the loop can sleep).
+    Timer label_timer_{1.0, true};
     ConfirmDialog* exit_dialog_ = nullptr;
     bool booted_ = false;
     bool started_ = false;         // the onboarding or the city has been opened

@@ -5,9 +5,15 @@
 //   2. Loop::step: HTTP poll hooks, due timers, frame callbacks (tweens,
 //      particles, process()), deferred actions;
 //   3. deferred tree changes (queue_free, reparenting);
-//   4. layout of what is dirty; drawing of the layers in order; present;
-//   5. waiting for the next frame (vsync), or blocking on events when nothing
-//      animates and nothing is in flight.
+//   4. layout of what is dirty; when something visible changed (a redraw was
+//      requested: input, layout, a setter, a step of motion on an awake node),
+//      drawing of the layers in order and present; otherwise nothing is drawn;
+//   5. waiting: for the next display frame while display motion runs, for the
+//      next ambient frame while only slow motion runs, else blocking on events
+//      and the next timer. Never more than one drawn frame per display frame.
+// While the window is hidden or minimised nothing is drawn and every node's
+// motion sleeps (the layers are not awake); window_shown_changed tells
+// services that poll to slow down.
 // The logical canvas is 1080 units wide; its height follows the window's
 // aspect (1920 at 9:16).
 
@@ -46,6 +52,8 @@ struct AppOptions {
     // screen; the size above the first time) and stores its size when the App
     // ends. Headless, the surface does the same (tests).
     bool remember_size = false;
+    // Prints frames drawn per second and the frame times once a second (stderr).
+    bool stats = false;
 };
 
 class App {
@@ -105,6 +113,11 @@ class App {
     // Enter (Return, keypad Enter) that no focused control took: what the
     // topmost dialog takes as its default action.
     Signal<> confirm_requested;
+    // Whether the window is on screen (not hidden or minimised; always when headless).
+    bool window_shown() const { return window_shown_; }
+    // What the window's events report; tests call it to play a minimised window.
+    void set_window_shown(bool shown);
+    Signal<bool> window_shown_changed;
     // Asked when the window is to be closed (default: quit()).
     std::function<void()> on_close_request;
 
@@ -140,8 +153,12 @@ class App {
     bool save_screenshot(const std::string& path);
     SDL_Renderer* renderer() const { return renderer_; }
     bool headless() const { return headless_; }
-    // Frame statistics for benchmarks.
+    // Frame statistics for benchmarks and tests.
     size_t last_triangle_count() const { return last_triangles_; }
+    // Frames drawn since init.
+    long frames_drawn() const { return frames_drawn_; }
+    // Whether the last frame() drew.
+    bool drew_last_frame() const { return drew_last_; }
 
     // Internal: used by controls.
     void layout_pass();
@@ -171,6 +188,7 @@ class App {
     bool make_headless_target(int w, int h);
     void draw_frame(bool present);
     void wait_for_next_frame(double frame_started);
+    void note_frame_stats(double started, double finished);
     void draw_node(Node* n, Canvas& canvas, const Transform2D& parent, Color mod, size_t depth);
     Control* hit_node(Node* n, Vec2 pos, const Transform2D& parent, size_t depth) const;
     Capture* capture_of(int source);
@@ -198,6 +216,11 @@ class App {
     bool text_input_ = false;
     bool silenced_audio_ = false;  // this app switched sound off and switches it back on
     int windowed_w_ = 0, windowed_h_ = 0;  // the window's own size while it fills the screen
+    bool window_shown_ = true;
+    long frames_drawn_ = 0;
+    bool drew_last_ = false;
+    struct FrameStats;
+    std::unique_ptr<FrameStats> stats_;
 
     // Geometry: pixels of the target, window points (for mouse positions).
     int pixel_w_ = 0, pixel_h_ = 0;

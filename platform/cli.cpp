@@ -68,6 +68,9 @@ const OptionLine OPTIONS[] = {
      "write the last frame to PATH as PNG at the end"},
     {"--run-for", "SECONDS", &Values::run_for, nullptr, "a number of seconds", SCRIPTS,
      "end the run after SECONDS"},
+    {"--stats", nullptr, nullptr, &CliOptions::stats, nullptr, OTHER,
+     "print the frames drawn each second and their\n"
+     "times on the standard error (or TW_STATS=1)"},
     {"-h,--help", nullptr, nullptr, &CliOptions::help, nullptr, OTHER, "show this help and exit"},
     {"--version", nullptr, nullptr, &CliOptions::version, nullptr, OTHER,
      "show the version and exit"},
@@ -323,6 +326,8 @@ AppOptions app_options(const CliOptions& o) {
     a.remember_size = !o.headless && o.width <= 0;
     a.safe_top = o.safe_top;
     a.safe_bottom = o.safe_bottom;
+    const char* env = std::getenv("TW_STATS");
+    a.stats = o.stats || (env && std::string_view(env) == "1");
     return a;
 }
 

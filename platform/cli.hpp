@@ -4,12 +4,14 @@
 //   tarnwick --headless [options] [--script FILE] [--screenshot PATH] [--run-for SECONDS]
 //   tarnwick --gallery [options]
 //   tarnwick --help | --version
+// and --stats with any of them.
 // Each option also takes the form --name=value; a value that starts with "--"
 // must be given that way. Runs play in real time. A
 // headless run ends after --run-for seconds when given; else one second after
 // its script's last action (so the screen settles), or after
 // HEADLESS_DEFAULT_SECONDS without a script; a script's quit ends any run.
-// --screenshot writes the last frame at the end.
+// --screenshot writes the last frame at the end. --stats (or the environment
+// variable TW_STATS=1) prints the frames drawn each second and their times.
 
 #include <string>
 #include <string_view>
@@ -34,6 +36,7 @@ struct CliOptions {
     // on a desktop (below 0: ask the system).
     float safe_top = -1, safe_bottom = -1;
     bool gallery = false;
+    bool stats = false;
     bool help = false;
     bool version = false;
 };

@@ -291,6 +291,53 @@ TEST_F(ShellTest, ASuccessfulBootPollsCountsAndFetchesTheSeasonOnce) {
     EXPECT_EQ(env.count("GET", "/api/season"), 1u);
 }
 
+// --- Frames and a hidden window -------------------------------------------------------
+
+TEST_F(ShellTest, AStillScreenNeedsNoFramesAndTheTimerLabelTicksOnATimer) {
+    Json doc = state_doc();
+    doc["city"]["production"] = {{"wood", 0.0}, {"stone", 0.0}, {"gold", 0.0}};
+    doc["player"]["shieldUntil"] = Loop::get().unix_ms() + 90'000;
+    boot_onboarded(doc);
+    env.settle();
+    shell->select_tab("shop");
+    env.advance(1.0);
+    // The placeholder is still, the city hidden: nothing asks for frames.
+    EXPECT_EQ(Loop::get().motion(), Motion::None);
+    EXPECT_FALSE(Loop::get().wants_frames());
+    const long drawn = env.app->frames_drawn();
+    const std::string before = shell->timer_label().text();
+    env.advance(3.0, 0.25);
+    // The countdown changed three times, a frame for each and no more.
+    EXPECT_NE(shell->timer_label().text(), before);
+    EXPECT_EQ(shell->timer_label().text(), "⛨ 1m 26s");
+    EXPECT_GE(env.app->frames_drawn() - drawn, 3);
+    EXPECT_LE(env.app->frames_drawn() - drawn, 4);
+}
+
+TEST_F(ShellTest, AHiddenWindowPausesThePollAndAsksOnceWhenItReturns) {
+    boot_onboarded();
+    env.settle();
+    env.advance(0.3);
+    const size_t asked = env.count("GET", "/api/me/state");
+    env.app->set_window_shown(false);
+    EXPECT_TRUE(GameState::instance().polling_paused());
+    env.advance(60, 0.25);
+    env.settle();
+    EXPECT_EQ(env.count("GET", "/api/me/state"), asked);
+    EXPECT_EQ(shell->amount_label("wood").text(), "100");  // no ticks either
+
+    // Back: one refresh at once and balances from the clock, no backlog.
+    env.app->set_window_shown(true);
+    EXPECT_FALSE(GameState::instance().polling_paused());
+    EXPECT_EQ(shell->amount_label("wood").text(), "160");
+    ASSERT_TRUE(env.pump_requests("GET", "/api/me/state", asked + 1));
+    env.advance(4.5, 0.25);
+    env.settle();
+    EXPECT_EQ(env.count("GET", "/api/me/state"), asked + 1);
+    env.advance(1.0, 0.25);
+    ASSERT_TRUE(env.pump_requests("GET", "/api/me/state", asked + 2));
+}
+
 // --- Heads-up display ---------------------------------------------------------------
 
 TEST_F(ShellTest, TimerShowsTheShieldBeforeTheSeasonWeek) {

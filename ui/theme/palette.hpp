@@ -10,6 +10,7 @@
 // the shared ones (`theme`, `social`). Values are 0xRRGGBB, opaque unless an
 // alpha is given.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/color.hpp"
@@ -57,6 +58,11 @@ inline constexpr Color TEXT_MUTE = rgb(0x8fa2c4);
 inline constexpr Color GOOD = rgb(0x5fcf80);
 inline constexpr Color BAD = rgb(0xe06060);
 inline constexpr Color ACCENT = rgb(0x6f8bd6);
+// The banner colours an alliance founder picks from, in the form's order; the
+// first also stands in for a banner colour that cannot be read.
+inline constexpr std::array<Color, 8> BANNERS{rgb(0xc0392b), rgb(0x2980b9), rgb(0x27ae60),
+                                              rgb(0x8e44ad), rgb(0xd35400), rgb(0x16a085),
+                                              rgb(0x2c3e50), rgb(0xf2c14e)};
 }  // namespace social
 
 // The world map: terrain, relations, marches, panels.

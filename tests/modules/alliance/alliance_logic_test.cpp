@@ -146,5 +146,126 @@ TEST(AllianceChat, SanitizeTrimsAndCutsCodePoints) {
     EXPECT_EQ(sanitize_message(mixed), mixed);
 }
 
+// --- The screen's rules ----------------------------------------------------------
+
+TEST(AllianceScreenRules, QueryEncodingKeepsOnlyUnreservedCharacters) {
+    EXPECT_EQ(percent_encode("a b&c"), "a%20b%26c");
+    EXPECT_EQ(percent_encode(""), "");
+    EXPECT_EQ(percent_encode("Az09-._~"), "Az09-._~");
+    EXPECT_EQ(percent_encode("ș/?#=+%"), "%C8%99%2F%3F%23%3D%2B%25");
+}
+
+TEST(AllianceScreenRules, CreateChecksTheNameFirstThenTheTag) {
+    struct Case {
+        const char* name;
+        const char* tag;
+        std::string_view error;
+    };
+    for (const auto& c : {
+             Case{"ab", "AB", "alliance.err_name"},
+             Case{"ab", "x", "alliance.err_name"},  // both wrong: only the name is reported
+             Case{"abc", "AB", ""},
+             Case{"Ață", "ab1", ""},  // three characters, however many bytes
+             Case{"abc", "a", "alliance.err_tag"},
+             Case{"abc", "ab-c", "alliance.err_tag"},
+             Case{"abc", "abcdef", "alliance.err_tag"},
+             Case{"abc", "aș", "alliance.err_tag"},  // a letter outside ASCII
+             Case{"abc", "AbC12", ""},
+         }) {
+        EXPECT_EQ(create_error(c.name, c.tag), c.error) << c.name << " / " << c.tag;
+    }
+    EXPECT_EQ(upper_ascii("ab1ș"), "AB1ș");
+}
+
+TEST(AllianceScreenRules, BannerColoursReadOnlyCodesAndFallBackToTheFirstSwatch) {
+    const Color first = Color::hex("#c0392b");
+    struct Case {
+        const char* text;
+        Color colour;
+    };
+    for (const auto& c : {
+             Case{"#2980b9", Color::hex("#2980b9")},
+             Case{"2980b9", Color::hex("#2980b9")},
+             Case{"#0000ff80", Color{0, 0, 1, 128 / 255.0f}},
+             Case{"#abc", Color::hex("#aabbcc")},
+             Case{"abc", first},      // three characters without "#" are no code
+             Case{"#zzzzzz", first},  // a code that does not read
+             Case{"", first},
+             Case{"blue", first},
+         }) {
+        EXPECT_EQ(banner_color(c.text), c.colour) << c.text;
+    }
+    EXPECT_EQ(hex_rgb(first), "c0392b");
+    EXPECT_EQ(hex_rgb(Color::hex("#F2C14E")), "f2c14e");
+}
+
+TEST(AllianceScreenRules, ChatTimesAreUtcHoursAndMinutes) {
+    EXPECT_EQ(chat_time(0), "");
+    EXPECT_EQ(chat_time(-5), "");
+    EXPECT_EQ(chat_time(3'600'000), "01:00");
+    EXPECT_EQ(chat_time(86'400'000 + 23 * 3'600'000 + 59 * 60'000 + 59'999), "23:59");
+    EXPECT_EQ(chat_time(1'800'000'000'000), "08:00");
+}
+
+TEST(AllianceScreenRules, OwnMessagesByIdOrByName) {
+    ChatMessage m{"1", 5, "p1", "Mira", "hi"};
+    EXPECT_TRUE(is_own_message(m, "p1", ""));
+    EXPECT_FALSE(is_own_message(m, "p2", ""));
+    // The name decides whatever the id says, but an empty name matches nothing.
+    EXPECT_TRUE(is_own_message(m, "p2", "Mira"));
+    EXPECT_FALSE(is_own_message(ChatMessage{"2", 5, "", "", "x"}, "", ""));
+    EXPECT_FALSE(is_own_message(ChatMessage{"3", 5, "", "?", "x"}, "", "Mira"));
+}
+
+TEST(AllianceDocuments, SummariesCountMembersAndCleanTheirTexts) {
+    auto list = read_alliance_list(J(R"({"alliances": [
+        {"id": 1, "name": "North", "tag": "NO", "memberCount": 7, "members": [1, 2]},
+        {"id": "2", "name": "South", "members": [{}, {}, {}]},
+        {"name": "East\u202e\u0007", "members": 4, "bannerColor": "nonsense"},
+        {"name": "West", "memberCount": "lots", "members": 1e300},
+        "not an alliance"]})"));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].id, "1");
+    EXPECT_EQ(list[0].members, 7);
+    EXPECT_EQ(list[1].members, 3);
+    EXPECT_EQ(list[2].name, "East");
+    EXPECT_EQ(list[2].members, 4);
+    EXPECT_EQ(list[2].banner, Color::hex("#c0392b"));
+    EXPECT_EQ(list[2].emblem, "shield");
+    EXPECT_EQ(list[3].members, MAX_COUNT);  // a count of the wrong kind counts as absent
+    EXPECT_EQ(read_alliance_list(J(R"([{"name": "Bare"}])")).size(), 1u);
+    EXPECT_TRUE(read_alliance_list(J(R"({"rows": [{"name": "x"}]})")).empty());
+    EXPECT_TRUE(read_alliance_list(J(R"("text")")).empty());
+}
+
+TEST(AllianceDocuments, TheAllianceSortsMembersByPowerAndKeepsRequestsInOrder) {
+    AllianceDocument a = read_alliance(J(R"({"name": "Hawks", "tag": "HWK",
+        "members": [{"name": "Five", "power": 5}, {"name": "Fifty", "power": 50, "role": "leader"},
+                    "odd", {"name": "Big", "power": 1e30}, {"power": 500}],
+        "helpRequests": [{"id": 9, "playerName": "Ana", "building": "quarry", "helpsReceived": -4,
+                          "helpsMax": 5}, 3, {"id": "x"}]})"));
+    EXPECT_EQ(a.member_entries, 5u);  // the header counts every entry
+    ASSERT_EQ(a.members.size(), 4u);
+    EXPECT_EQ(a.members[0].power, MAX_POWER);
+    EXPECT_EQ(a.members[1].name, "?");
+    EXPECT_EQ(a.members[1].power, 500);
+    EXPECT_EQ(a.members[2].role, "leader");
+    EXPECT_EQ(a.members[3].role, "member");
+    ASSERT_EQ(a.help_requests.size(), 2u);
+    EXPECT_EQ(a.help_requests[0].id, "9");
+    EXPECT_EQ(a.help_requests[0].helps_received, 0);
+    EXPECT_EQ(a.help_requests[0].level, 1);
+    EXPECT_EQ(a.help_requests[1].player_name, "?");
+    EXPECT_EQ(a.help_list.size(), 3u);
+    EXPECT_EQ(read_alliance(J("[]")).name, "?");
+}
+
+TEST(AllianceDocuments, ChatPagesAreBareOrUnderMessages) {
+    EXPECT_EQ(chat_page(J(R"([{"id": "a"}])")).size(), 1u);
+    EXPECT_EQ(chat_page(J(R"({"messages": [{"id": "a"}, {"id": "b"}]})")).size(), 2u);
+    EXPECT_TRUE(chat_page(J(R"({"messages": {"id": "a"}})")).empty());
+    EXPECT_TRUE(chat_page(J("null")).empty());
+}
+
 }  // namespace
 }  // namespace tw
