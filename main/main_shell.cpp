@@ -626,6 +626,8 @@ Label& MainShell::production_label(std::string_view resource) const {
 // --- Back button, exit and settings ---------------------------------------------------
 
 void MainShell::handle_back() {
+    // Open panels and dialogs first (the exit question among them), so back
+    // never acts on what lies under one.
     if (UI::instance().handle_back()) return;
     if (current_ != "city") {
         select_tab("city");

@@ -537,6 +537,27 @@ TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksAndBackDismisses
     EXPECT_TRUE(env.app->quitting());
 }
 
+TEST_F(ShellTest, BackDuringTheNamePromptNeverGoesPastIt) {
+    env.serve_state(state_doc());
+    boot();
+    auto* prompt = env.find<NamePrompt>("NamePrompt");
+    ASSERT_NE(prompt, nullptr);
+    prompt->find_as<TextField>("name_field")->set_text("   ");
+    // Each press asks the prompt again (it shakes); none reaches the tabs or
+    // the exit question under it.
+    for (int i = 0; i < 3; ++i) {
+        env.back();
+        EXPECT_EQ(env.find<NamePrompt>("NamePrompt"), prompt);
+        EXPECT_EQ(shell->current_tab(), "");
+        EXPECT_EQ(shell->screen("city"), nullptr);
+        EXPECT_EQ(dialogs(), 0u);
+    }
+    prompt->find_as<TextField>("name_field")->set_text("Osric the Bold");
+    env.back();  // a name: back confirms it
+    ASSERT_TRUE(env.pump([&] { return shell->booted(); }));
+    EXPECT_EQ(shell->current_tab(), "city");
+}
+
 TEST_F(ShellTest, BackBeforeAnyTabSelectsTheCity) {
     env.serve_state(state_doc());
     // The prompt has its own back handling; with the first refresh held back
@@ -581,6 +602,20 @@ TEST_F(ShellTest, BandsMakeRoomForTheSafeArea) {
         EXPECT_FLOAT_EQ(banner.h, 60);
         // The name row stays below the notch.
         EXPECT_GE(shell->name_label().global_rect().y, c.top + 18);
+        // A toast, even a long one, leaves the bands' buttons in sight.
+        shell->offline_banner().show();
+        UI::instance().toast(
+            "A message long enough to wrap onto a second line of the toast, "
+            "as a server's refusal may be",
+            UI::KIND_ERROR);
+        env.advance(0.3);
+        Rect toast = UI::instance().toasts().back()->global_rect();
+        for (const Control* c : {static_cast<const Control*>(&shell->settings_button()),
+                                 static_cast<const Control*>(&shell->retry_button())}) {
+            Rect b = c->global_rect();
+            EXPECT_GE(toast.y, b.bottom()) << c->name;
+        }
+        shell->offline_banner().hide();
     }
 }
 
