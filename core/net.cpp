@@ -71,8 +71,10 @@ const std::string& no_text() {
 
 }  // namespace
 
-Net::Net(HttpTransport& transport, std::string data_dir)
-    : transport_(transport), data_dir_(std::move(data_dir)) {
+Net::Net(HttpTransport& transport, std::string data_dir, std::string config_dir)
+    : transport_(transport),
+      data_dir_(std::move(data_dir)),
+      config_dir_(config_dir.empty() ? data_dir_ : std::move(config_dir)) {
     const char* allow = std::getenv(ALLOW_INSECURE_ENV);
     allow_insecure_http_ = allow && std::strcmp(allow, "1") == 0;
     load_server_url();
@@ -96,8 +98,13 @@ Net& Net::instance() {
     return *g_instance;
 }
 
+const std::string& Net::dir_of(std::string_view name) const {
+    // The address is the player's choice; the login and the device are data.
+    return name == SERVER_URL_FILE ? config_dir_ : data_dir_;
+}
+
 std::string Net::path_of(std::string_view name) const {
-    return data_dir_ + "/" + std::string(name);
+    return dir_of(name) + "/" + std::string(name);
 }
 
 bool Net::sendable_token(std::string_view token) {
@@ -111,7 +118,7 @@ bool Net::sendable_token(std::string_view token) {
 const std::string& Net::player_id() const { return has_auth() ? player_id_ : no_text(); }
 
 bool Net::store(std::string_view name, const std::string& content, bool secret) {
-    if (files::make_dirs(data_dir_) && files::write_file_atomic(path_of(name), content, secret))
+    if (files::make_dirs(dir_of(name)) && files::write_file_atomic(path_of(name), content, secret))
         return true;
     // A full disk or a read-only folder: the run goes on with what it holds.
     storage_failed_ = true;

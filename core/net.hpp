@@ -54,10 +54,10 @@ class Net {
     // MAX_TOKEN_CHARS printable ASCII characters, no space.
     static bool sendable_token(std::string_view token);
 
-    // Reads server_url.txt, auth.json and device.json from `data_dir` (making
-    // and storing a device identifier when none is usable). `transport` must
-    // outlive the Net.
-    Net(HttpTransport& transport, std::string data_dir);
+    // Reads auth.json and device.json from `data_dir` (making and storing a
+    // device identifier when none is usable) and server_url.txt from
+    // `config_dir` ("": the data folder too). `transport` must outlive the Net.
+    Net(HttpTransport& transport, std::string data_dir, std::string config_dir = "");
     ~Net();
     Net(const Net&) = delete;
     Net& operator=(const Net&) = delete;
@@ -123,6 +123,7 @@ class Net {
 
   private:
     static std::string normalised_url(std::string_view u);
+    const std::string& dir_of(std::string_view name) const;
     std::string path_of(std::string_view name) const;
     bool store(std::string_view name, const std::string& content, bool secret);
     void load_server_url();
@@ -134,6 +135,7 @@ class Net {
 
     HttpTransport& transport_;
     std::string data_dir_;
+    std::string config_dir_;
     std::string base_url_{DEFAULT_SERVER_URL};
     std::string token_;
     std::string player_id_;

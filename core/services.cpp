@@ -38,7 +38,7 @@ Services::Services(App& app, ServicesOptions options)
         Loop::get().idle_wait = [curl](double s) { curl->wait(s); };
     }
 
-    net_ = std::make_unique<Net>(*transport_, dir);
+    net_ = std::make_unique<Net>(*transport_, dir, files::user_folder(Net::SERVER_URL_FILE));
     // An address given on the command line serves this run only; nothing is stored.
     if (options.server_url) net_->use_server_url_for_run(*options.server_url);
     Net::set_instance(net_.get());

@@ -26,7 +26,8 @@ class Sfx;
 class UI;
 
 struct ServicesOptions {
-    // The per-user data folder; "" keeps the one already chosen (files::data_dir()).
+    // One folder for every per-user file; "" keeps the folders already chosen
+    // (files::user_dir).
     std::string data_dir;
     // A server address for this run only: used instead of the stored one and
     // not written to server_url.txt.

@@ -60,11 +60,15 @@ UI::UI(App& app) : app_(app) {
 
     fit_overlay();
     resized_conn_ = app_.resized.connect([this] { fit_overlay(); });
+    // Escape reaches the stack through the shell's back chain; Enter has no
+    // other taker than the dialog on top.
+    confirm_conn_ = app_.confirm_requested.connect([this] { handle_confirm(); });
 }
 
 UI::~UI() {
     if (g_instance == this) g_instance = nullptr;
     resized_conn_.disconnect();
+    confirm_conn_.disconnect();
     // The overlay belongs to the App's layer; it goes with this service, and
     // so do the dialogs and toasts on it.
     if (overlay_ && App::current() == &app_) {
@@ -191,6 +195,15 @@ bool UI::handle_back() {
         else
             panel->queue_free();
         return true;
+    }
+    return false;
+}
+
+bool UI::handle_confirm() {
+    for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
+        if (!it->exists() || !it->panel->is_visible_in_tree()) continue;
+        auto* panel = dynamic_cast<Control*>(it->panel);
+        return panel && panel->activate_default();
     }
     return false;
 }

@@ -77,6 +77,10 @@ class UI {
     // unregisters or goes, so a panel that refuses to close is asked again at
     // the next press. False when no shown panel is registered.
     bool handle_back();
+    // Enter (App::confirm_requested): the default action of the topmost shown
+    // panel (Control::activate_default), which confirms a dialog. Nothing
+    // leaves the stack. False when that panel has none or none is shown.
+    bool handle_confirm();
 
     // --- Inspection (tests) --------------------------------------------------
     size_t modal_count() const { return modals_.size(); }
@@ -100,6 +104,7 @@ class UI {
     VBox* toast_list_ = nullptr;
     std::vector<Entry> modals_;
     Connection resized_conn_;
+    Connection confirm_conn_;
     Lifetime lifetime_;
 };
 

@@ -1,7 +1,8 @@
-// The game's entry point: reads the command line, opens the window (or, with
-// --headless, an off-screen surface drawn by the software renderer), makes the
-// services and then either the kit gallery (--gallery) or the main shell, and
-// runs until the player leaves, the script quits or --run-for ends.
+// The game's entry point: reads the command line, chooses the player's
+// folders, opens the window (or, with --headless, an off-screen surface drawn
+// by the software renderer), makes the services and then either the kit
+// gallery (--gallery) or the main shell, and runs until the player leaves,
+// the script quits or --run-for ends.
 
 #include <cstdio>
 #include <memory>
@@ -19,11 +20,17 @@ int main(int argc, char** argv) {
     // A bad option or script line ends the run here, with status 2.
     CliRun run = parse_cli_or_exit(argc, argv);
     const CliOptions& o = run.options;
-    if (!o.data_dir.empty()) files::set_data_dir(o.data_dir);
     if (std::string missing = find_game_resources(); !missing.empty()) {
         std::fprintf(stderr, "tarnwick: %s\n", missing.c_str());
         return 1;
     }
+    // The player's files: all in one folder when one is named, else each in
+    // its XDG folder, where those of an older version (all in the data
+    // folder) move first.
+    if (!o.data_dir.empty())
+        files::set_data_dir(o.data_dir);
+    else
+        files::move_old_user_files();
 
     // SIGTERM and SIGINT end the game within a second, whatever it is doing.
     App::handle_stop_signals();

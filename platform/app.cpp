@@ -17,6 +17,7 @@
 #include "platform/audio.hpp"
 #include "platform/canvas.hpp"
 #include "platform/files.hpp"
+#include "platform/json.hpp"
 #include "platform/loop.hpp"
 #include "platform/texture.hpp"
 #include "platform/theme.hpp"
@@ -67,6 +68,10 @@ bool init_sdl(bool headless, bool audio) {
     return true;
 }
 
+// The frame a window manager puts around a window, left free when a window
+// is fitted to the screen.
+constexpr int WINDOW_FRAME = 48;
+
 double seconds_now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -115,6 +120,7 @@ struct App::FrameStats {
 App::App() { g_current = this; }
 
 App::~App() {
+    if (opts_.remember_size) keep_window_size();
     if (silenced_audio_) audio::set_disabled(false);
     // The tree goes first, while this App is current: controls tell it they leave.
     for (auto& l : layers_) l->propagate_exit();
@@ -144,6 +150,7 @@ bool App::init(const AppOptions& opts) {
         silenced_audio_ = true;
     }
     int w = std::clamp(opts.width, 1, 16384), h = std::clamp(opts.height, 1, 16384);
+    if (opts.remember_size) restore_window_size(w, h);
     if (headless_) {
         if (!make_headless_target(w, h)) return false;
     } else {
@@ -167,6 +174,8 @@ bool App::init(const AppOptions& opts) {
             std::fprintf(stderr, "Could not create a renderer: %s\n", SDL_GetError());
             return false;
         }
+        // After the renderer, which may make the system's window anew.
+        SDL_SetWindowMinimumSize(window_, std::min(w, MIN_WINDOW_W), std::min(h, MIN_WINDOW_H));
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     canvas_ = std::make_unique<Canvas>(renderer_);
@@ -224,6 +233,69 @@ void App::update_geometry() {
     logical_ = {LOGICAL_WIDTH, static_cast<float>(pixel_h_) / scale_};
     for (auto& l : layers_) l->set_rect({{0, 0}, logical_});
     Loop::get().request_redraw();
+}
+
+// --- Window ----------------------------------------------------------------------
+
+void App::restore_window_size(int& w, int& h) const {
+    // As the last run left it; a missing or unreadable file keeps the size asked for.
+    if (auto text = files::read_user_file(WINDOW_FILE)) {
+        if (auto doc = json::decode(*text); doc && doc->is_object()) {
+            const int kept_w = static_cast<int>(json::integer_in(*doc, "width", 0, 16384));
+            const int kept_h = static_cast<int>(json::integer_in(*doc, "height", 0, 16384));
+            if (kept_w > 0 && kept_h > 0) w = kept_w, h = kept_h;
+        }
+    }
+    if (headless_) return;
+    // Within the screen it opens on (kept on a larger one, or the first size
+    // on a small one), with room for the frame the window manager adds, and
+    // of the same shape.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const int max_w = usable.w, max_h = std::max(1, usable.h - WINDOW_FRAME);
+    if (w > max_w || h > max_h) {
+        const double k = std::min(static_cast<double>(max_w) / w, static_cast<double>(max_h) / h);
+        w = std::max(1, static_cast<int>(w * k));
+        h = std::max(1, static_cast<int>(h * k));
+    }
+    w = std::max(w, MIN_WINDOW_W);
+    h = std::max(h, MIN_WINDOW_H);
+}
+
+void App::keep_window_size() const {
+    int w = point_w_, h = point_h_;
+    if (window_) {
+        // Full screen is not the window's own size: the one before it is kept.
+        if (fullscreen() && windowed_w_ > 0)
+            w = windowed_w_, h = windowed_h_;
+        else
+            SDL_GetWindowSize(window_, &w, &h);
+    } else if (!surface_) {
+        return;  // never opened
+    }
+    if (w <= 0 || h <= 0) return;
+    files::write_user_file(WINDOW_FILE, json::encode(Json{{"width", w}, {"height", h}}));
+}
+
+bool App::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void App::toggle_fullscreen() {
+    if (!window_) return;
+    if (fullscreen()) {
+        SDL_SetWindowFullscreen(window_, 0);
+        // Not every video driver gives the window its own size back.
+        if (windowed_w_ > 0) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    } else {
+        SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+        // The desktop's own mode: no change of video mode, quick to leave.
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    // The window's events tell the same later; the layout need not wait.
+    Vec2 before = logical_;
+    update_geometry();
+    if (logical_ != before) resized.emit();
 }
 
 // --- Tree ------------------------------------------------------------------------
@@ -505,6 +577,7 @@ void App::handle_sdl_event(const void* raw) {
             ev.key = SDL_GetKeyName(e.key.keysym.sym);
             ev.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
             ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            ev.repeat = e.key.repeat != 0;
             break;
         case SDL_TEXTINPUT:
             ev.type = InputType::TextInput;
@@ -552,13 +625,24 @@ void App::dispatch(const InputEvent& e) {
             bool used = false;
             if (focused_ && focused_->is_visible_in_tree() && focused_->enabled())
                 used = deliver(focused_, e);
-            if (!used && e.type == InputType::KeyDown && (e.key == "Escape" || e.key == "AC Back"))
-                back_requested.emit();
+            if (!used && e.type == InputType::KeyDown) system_key(e);
             return;
         }
         default:
             dispatch_pointer(e);
     }
+}
+
+void App::system_key(const InputEvent& e) {
+    // A key held down acts once: holding Escape closes one dialog, not every
+    // one down to the exit question.
+    if (e.repeat) return;
+    if (e.key == "Escape" || e.key == "AC Back")
+        back_requested.emit();
+    else if (e.key == "Return" || e.key == "Keypad Enter")
+        confirm_requested.emit();
+    else if (e.key == "F11")
+        toggle_fullscreen();
 }
 
 App::Capture* App::capture_of(int source) {

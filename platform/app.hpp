@@ -47,6 +47,11 @@ struct AppOptions {
     // Safe-area insets in logical units, for testing layouts on desktop (-1 = ask the system).
     float safe_top = -1, safe_bottom = -1;
     bool audio = true;  // open the audio device (dummy driver in tests)
+    // The window keeps its size from one run to the next, in App::WINDOW_FILE
+    // of the per-user state folder: it opens at the size kept (fitted to the
+    // screen; the size above the first time) and stores its size when the App
+    // ends. Headless, the surface does the same (tests).
+    bool remember_size = false;
     // Prints frames drawn per second and the frame times once a second (stderr).
     bool stats = false;
 };
@@ -105,6 +110,9 @@ class App {
     int exit_code() const { return exit_code_; }
     // The system back request (Escape, AC Back).
     Signal<> back_requested;
+    // Enter (Return, keypad Enter) that no focused control took: what the
+    // topmost dialog takes as its default action.
+    Signal<> confirm_requested;
     // Whether the window is on screen (not hidden or minimised; always when headless).
     bool window_shown() const { return window_shown_; }
     // What the window's events report; tests call it to play a minimised window.
@@ -112,6 +120,16 @@ class App {
     Signal<bool> window_shown_changed;
     // Asked when the window is to be closed (default: quit()).
     std::function<void()> on_close_request;
+
+    // --- Window ------------------------------------------------------------
+    // The smallest window the player can make (in points); a smaller one
+    // asked for by size is allowed.
+    static constexpr int MIN_WINDOW_W = 360, MIN_WINDOW_H = 640;
+    static constexpr const char* WINDOW_FILE = "window.json";
+    // Switches the window between the whole screen and its own size (F11).
+    // Nothing happens headless.
+    void toggle_fullscreen();
+    bool fullscreen() const;
 
     // --- Input -------------------------------------------------------------
     // Delivers an event as if it came from SDL (scripts and tests).
@@ -158,10 +176,15 @@ class App {
     };
 
     void dispatch(const InputEvent& e);
+    // Keys no focused control took: back, confirm and full screen.
+    void system_key(const InputEvent& e);
     void dispatch_pointer(const InputEvent& e);
     void pump_events();
     void handle_sdl_event(const void* sdl_event);
     void update_geometry();
+    // The size a remembered window opens at, and keeping it for the next run.
+    void restore_window_size(int& w, int& h) const;
+    void keep_window_size() const;
     bool make_headless_target(int w, int h);
     void draw_frame(bool present);
     void wait_for_next_frame(double frame_started);
@@ -192,6 +215,7 @@ class App {
     Control* hovered_ = nullptr;
     bool text_input_ = false;
     bool silenced_audio_ = false;  // this app switched sound off and switches it back on
+    int windowed_w_ = 0, windowed_h_ = 0;  // the window's own size while it fills the screen
     bool window_shown_ = true;
     long frames_drawn_ = 0;
     bool drew_last_ = false;

@@ -1,16 +1,175 @@
 #include "platform/cli.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "platform/files.hpp"
 #include "platform/loop.hpp"
 
 namespace tw {
 
 namespace {
+
+// The text of the options that take a value, as given; read once parsed.
+struct Values {
+    std::string size, safe_area, server, data_dir, script, screenshot, run_for;
+};
+
+// Every option, in the order the help lists them. A flag has no `type`.
+struct OptionLine {
+    const char* names;
+    const char* type;            // the value's name in the help
+    std::string Values::*value;  // where a value option's text goes
+    bool CliOptions::*flag;      // what a flag switches on
+    const char* needs;           // what a missing or unreadable value should have been
+    const char* group;
+    const char* help;
+};
+
+constexpr const char* WINDOW = "Window";
+constexpr const char* GAME = "Game";
+constexpr const char* SCRIPTS = "Headless runs and scripts";
+constexpr const char* OTHER = "Other";
+
+const OptionLine OPTIONS[] = {
+    {"--size", "WxH", &Values::size, nullptr, "WIDTHxHEIGHT in pixels, such as 1080x1920", WINDOW,
+     "the window's size in pixels for this run; else\n"
+     "the size the last run left (540x960 at first),\n"
+     "or 1080x1920 with --headless"},
+    {"--safe-area", "TOP,BOTTOM", &Values::safe_area, nullptr,
+     "TOP,BOTTOM in logical units (0 to 1000)", WINDOW,
+     "safe-area insets in logical units (the canvas\n"
+     "is 1080 wide), to try a notched phone's layout;\n"
+     "together below half of the screen"},
+    {"--gallery", nullptr, nullptr, &CliOptions::gallery, nullptr, WINDOW,
+     "show every control of the toolkit in its states\n"
+     "instead of the game"},
+    {"--server", "URL", &Values::server, nullptr, "an address", GAME,
+     "the game server's base address (ending in /api)\n"
+     "for this run only; the settings panel stores\n"
+     "another one for good"},
+    {"--data-dir", "DIR", &Values::data_dir, nullptr, "a folder", GAME,
+     "keep all of the player's files in DIR"},
+    {"--headless", nullptr, nullptr, &CliOptions::headless, nullptr, SCRIPTS,
+     "draw into memory with the software renderer, no\n"
+     "display and no sound device; the run ends after\n"
+     "--run-for, a second after the script's last\n"
+     "action, or after five seconds"},
+    {"--script", "FILE", &Values::script, nullptr, "a file", SCRIPTS,
+     "play the lines \"at SECONDS ACTION\" of FILE\n"
+     "(tarnwick(6) lists the actions)"},
+    {"--screenshot", "PATH", &Values::screenshot, nullptr, "a file", SCRIPTS,
+     "write the last frame to PATH as PNG at the end"},
+    {"--run-for", "SECONDS", &Values::run_for, nullptr, "a number of seconds", SCRIPTS,
+     "end the run after SECONDS"},
+    {"--stats", nullptr, nullptr, &CliOptions::stats, nullptr, OTHER,
+     "print the frames drawn each second and their\n"
+     "times on the standard error (or TW_STATS=1)"},
+    {"-h,--help", nullptr, nullptr, &CliOptions::help, nullptr, OTHER, "show this help and exit"},
+    {"--version", nullptr, nullptr, &CliOptions::version, nullptr, OTHER,
+     "show the version and exit"},
+};
+
+const OptionLine* option_named(std::string_view name) {
+    for (const OptionLine& o : OPTIONS) {
+        std::string_view names = o.names;
+        while (!names.empty()) {
+            size_t comma = names.find(',');
+            if (names.substr(0, comma) == name) return &o;
+            names = comma == std::string_view::npos ? "" : names.substr(comma + 1);
+        }
+    }
+    return nullptr;
+}
+
+std::string needs(const OptionLine& o) {
+    std::string names = o.names;
+    return names.substr(names.rfind(',') + 1) + " needs " + o.needs;
+}
+
+// Values the parser would take wrongly: an option in the place of a value
+// means the value was left out, and is not swallowed as one (--name=--x says
+// otherwise); --name= gives none; a flag takes none.
+std::string check_values(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") break;
+        if (!arg.starts_with("--")) continue;
+        const size_t eq = arg.find('=');
+        const OptionLine* o = option_named(std::string_view(arg).substr(0, eq));
+        if (!o) continue;  // the parser names it
+        if (eq != std::string::npos) {
+            if (!o->type) return arg.substr(0, eq) + " takes no value";
+            if (eq + 1 == arg.size()) return needs(*o);
+        } else if (o->type) {
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return needs(*o);
+            ++i;  // the value, whatever it looks like
+        }
+    }
+    return {};
+}
+
+class HelpFormat : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App*, std::string) const override { return cli_usage(); }
+    // The usage first, then the description; one blank line between parts.
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override {
+        std::string text = make_usage(app, name) + "\n" + make_description(app) +
+                           make_groups(app, mode) + "\n" + make_footer(app);
+        for (size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
+        return text;
+    }
+};
+
+std::string footer() {
+    auto line = [](files::UserDir d, const char* what) {
+        std::string dir = files::default_user_dir(d);
+        dir.resize(std::max<size_t>(dir.size(), 30), ' ');
+        return "  " + dir + " " + what + "\n";
+    };
+    return "Every option also takes the form --name=value, which is how a value\n"
+           "that starts with \"--\" is given.\n"
+           "\n"
+           "Keys: Escape goes back and cancels a dialog, Enter confirms it, F11\n"
+           "switches between a window and the full screen.\n"
+           "\n"
+           "The player's files (all in one folder with --data-dir):\n" +
+           line(files::UserDir::Config, "settings: server address, language, switches") +
+           line(files::UserDir::Data, "the login, the device and the onboarding") +
+           line(files::UserDir::State, "the window's size") +
+           "\n"
+           "Exit status: 0 when the run ended well; 1 when the resources were\n"
+           "missing, no window could be opened or a screenshot could not be\n"
+           "written; 2 for a mistake on the command line or in the script;\n"
+           "128 + N for a run ended by signal N (SIGTERM, SIGINT).";
+}
+
+// The parser over `o` and `v`, with the help it prints.
+void define(CLI::App& app, CliOptions& o, Values& v) {
+    app.description(
+        "Tarnwick, a medieval city-building and war-strategy game for phones\n"
+        "held upright, here in a portrait window.\n");
+    // --help is an option like the others: the caller prints the help.
+    app.set_help_flag();
+    auto format = std::make_shared<HelpFormat>();
+    format->column_width(28);
+    app.formatter(format);
+    for (const OptionLine& line : OPTIONS) {
+        CLI::Option* added = line.type ? app.add_option(line.names, v.*line.value, line.help)
+                                             ->type_name(line.type)
+                                             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+                                       : app.add_flag(line.names, o.*line.flag, line.help);
+        added->group(line.group);
+    }
+    app.footer(footer());
+}
 
 bool read_int(std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -22,6 +181,42 @@ bool read_size(std::string_view s, int& w, int& h) {
     if (x == std::string_view::npos) return false;
     if (!read_int(s.substr(0, x), w) || !read_int(s.substr(x + 1), h)) return false;
     return w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+template <class T>
+bool read_number(std::string_view s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool read_safe_area(std::string_view s, float& top, float& bottom) {
+    size_t comma = s.find(',');
+    if (comma == std::string_view::npos) return false;
+    if (!read_number(s.substr(0, comma), top) || !read_number(s.substr(comma + 1), bottom))
+        return false;
+    return top >= 0 && bottom >= 0 && top <= 1000 && bottom <= 1000;
+}
+
+// Turns the values' text into options; the first one that is wrong is named.
+std::string read_values(const CLI::App& app, const Values& v, CliOptions& o) {
+    for (const OptionLine& line : OPTIONS) {
+        if (!line.type || app.count(line.names) == 0) continue;
+        const std::string& text = v.*line.value;
+        bool ok = !text.empty();
+        if (line.value == &Values::size) {
+            ok = ok && read_size(text, o.width, o.height);
+        } else if (line.value == &Values::safe_area) {
+            ok = ok && read_safe_area(text, o.safe_top, o.safe_bottom);
+        } else if (line.value == &Values::run_for) {
+            ok = ok && read_number(text, o.run_for) && o.run_for >= 0;
+        }
+        if (!ok) return needs(line);
+    }
+    o.data_dir = v.data_dir;
+    o.server = v.server;
+    o.script_path = v.script;
+    o.screenshot = v.screenshot;
+    return {};
 }
 
 // Insets that take more than half of the screen leave no room for what they
@@ -39,110 +234,51 @@ std::string check_safe_area(const CliOptions& o) {
 
 }  // namespace
 
-const char* cli_usage() {
-    return "usage: tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]\n"
-           "                [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]\n"
-           "                [--safe-area TOP,BOTTOM] [--stats]\n";
+std::string cli_usage() {
+    return "Usage: tarnwick [--size WxH] [--data-dir DIR] [--server URL]\n"
+           "                [--safe-area TOP,BOTTOM]\n"
+           "       tarnwick --headless [OPTIONS] [--script FILE] [--screenshot PATH]\n"
+           "                [--run-for SECONDS]\n"
+           "       tarnwick --gallery [OPTIONS]\n"
+           "       tarnwick --help | --version\n";
+}
+
+std::string cli_help() {
+    CliOptions o;
+    Values v;
+    CLI::App app;
+    define(app, o, v);
+    return app.help("tarnwick");
+}
+
+std::string cli_version() {
+    return "tarnwick " TW_VERSION
+           "\n"
+           "Copyright (c) 2026 The Tarnwick developers\n"
+           "The code is under the MIT licence; the game's own pictures, sounds and\n"
+           "texts are under CC BY-SA 4.0, and its fonts under their own free licences.\n";
 }
 
 CliParse parse_cli(const std::vector<std::string_view>& args) {
     CliParse out;
-    CliOptions& o = out.options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::string_view value;
-        bool inline_value = false;
-        if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inline_value = true;
-        }
-        auto take = [&](std::string_view& v) {
-            if (inline_value) {
-                v = value;
-            } else {
-                // An option in the value's place means the value was left
-                // out; it is not swallowed as one (--name=--x says otherwise).
-                if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return false;
-                v = args[++i];
-            }
-            return !v.empty();
-        };
-        auto flag = [&](bool& f) {
-            if (inline_value) return false;
-            f = true;
-            return true;
-        };
-        std::string_view v;
-        std::string name(arg);
-        if (arg == "--headless") {
-            if (!flag(o.headless)) out.error = name + " takes no value";
-        } else if (arg == "--gallery") {
-            if (!flag(o.gallery)) out.error = name + " takes no value";
-        } else if (arg == "--stats") {
-            if (!flag(o.stats)) out.error = name + " takes no value";
-        } else if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--size") {
-            if (!take(v) || !read_size(v, o.width, o.height))
-                out.error = "--size needs WIDTHxHEIGHT in pixels, such as 1080x1920";
-        } else if (arg == "--data-dir") {
-            if (!take(v))
-                out.error = "--data-dir needs a folder";
-            else
-                o.data_dir = std::string(v);
-        } else if (arg == "--server") {
-            if (!take(v))
-                out.error = "--server needs an address";
-            else
-                o.server = std::string(v);
-        } else if (arg == "--script") {
-            if (!take(v))
-                out.error = "--script needs a file";
-            else
-                o.script_path = std::string(v);
-        } else if (arg == "--screenshot") {
-            if (!take(v))
-                out.error = "--screenshot needs a file";
-            else
-                o.screenshot = std::string(v);
-        } else if (arg == "--run-for") {
-            double s = -1;
-            bool read = take(v);
-            if (read) {
-                auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
-                read = ec == std::errc() && p == v.data() + v.size() && std::isfinite(s) && s >= 0;
-            }
-            if (!read)
-                out.error = "--run-for needs a number of seconds";
-            else
-                o.run_for = s;
-        } else if (arg == "--safe-area") {
-            float top = -1, bottom = -1;
-            bool read = take(v);
-            if (read) {
-                size_t comma = v.find(',');
-                read = comma != std::string_view::npos;
-                if (read) {
-                    std::string_view a = v.substr(0, comma), b = v.substr(comma + 1);
-                    auto [pa, ea] = std::from_chars(a.data(), a.data() + a.size(), top);
-                    auto [pb, eb] = std::from_chars(b.data(), b.data() + b.size(), bottom);
-                    read = ea == std::errc() && eb == std::errc() && pa == a.data() + a.size() &&
-                           pb == b.data() + b.size() && std::isfinite(top) &&
-                           std::isfinite(bottom) && top >= 0 && bottom >= 0 && top <= 1000 &&
-                           bottom <= 1000;
-                }
-            }
-            if (!read)
-                out.error = "--safe-area needs TOP,BOTTOM in logical units (0 to 1000)";
-            else
-                o.safe_top = top, o.safe_bottom = bottom;
-        } else {
-            out.error = "unknown option " + name;
-        }
-        if (!out.error.empty()) return out;
+    std::vector<std::string> given(args.begin(), args.end());
+    out.error = check_values(given);
+    if (!out.ok()) return out;
+    Values v;
+    CLI::App app;
+    define(app, out.options, v);
+    try {
+        // The parser takes the arguments last first.
+        std::vector<std::string> reversed(given.rbegin(), given.rend());
+        app.parse(reversed);
+    } catch (const CLI::Error& e) {
+        out.error = e.what();
+        // Said after "tarnwick: ", as the other mistakes are.
+        if (!out.error.empty()) out.error[0] = static_cast<char>(std::tolower(out.error[0]));
+        return out;
     }
-    out.error = check_safe_area(o);
+    out.error = read_values(app, v, out.options);
+    if (out.ok()) out.error = check_safe_area(out.options);
     return out;
 }
 
@@ -155,11 +291,12 @@ CliParse parse_cli(int argc, char** argv) {
 CliRun parse_cli_or_exit(int argc, char** argv) {
     CliParse p = parse_cli(argc, argv);
     if (!p.ok()) {
-        std::fprintf(stderr, "tarnwick: %s\n%s", p.error.c_str(), cli_usage());
+        std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help' for more information.\n",
+                     p.error.c_str());
         std::exit(2);
     }
-    if (p.options.help) {
-        std::fputs(cli_usage(), stdout);
+    if (p.options.help || p.options.version) {
+        std::fputs((p.options.help ? cli_help() : cli_version()).c_str(), stdout);
         std::exit(0);
     }
     CliRun run;
@@ -185,6 +322,8 @@ AppOptions app_options(const CliOptions& o) {
         a.vsync = false;
     }
     if (o.width > 0) a.width = o.width, a.height = o.height;
+    // A window asked for no size opens as the last run left it.
+    a.remember_size = !o.headless && o.width <= 0;
     a.safe_top = o.safe_top;
     a.safe_bottom = o.safe_bottom;
     const char* env = std::getenv("TW_STATS");

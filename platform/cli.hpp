@@ -1,8 +1,10 @@
 #pragma once
-// The command line of the game binary:
-//   tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]
-//            [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]
-//            [--safe-area TOP,BOTTOM] [--stats]
+// The command line of the game binary, read with CLI11:
+//   tarnwick [--size WxH] [--data-dir DIR] [--server URL] [--safe-area TOP,BOTTOM]
+//   tarnwick --headless [options] [--script FILE] [--screenshot PATH] [--run-for SECONDS]
+//   tarnwick --gallery [options]
+//   tarnwick --help | --version
+// and --stats with any of them.
 // Each option also takes the form --name=value; a value that starts with "--"
 // must be given that way. Runs play in real time. A
 // headless run ends after --run-for seconds when given; else one second after
@@ -36,6 +38,7 @@ struct CliOptions {
     bool gallery = false;
     bool stats = false;
     bool help = false;
+    bool version = false;
 };
 
 struct CliParse {
@@ -46,18 +49,23 @@ struct CliParse {
 
 CliParse parse_cli(const std::vector<std::string_view>& args);  // without the program name
 CliParse parse_cli(int argc, char** argv);
-const char* cli_usage();
+// The usage lines, the whole --help text and the --version text.
+std::string cli_usage();
+std::string cli_help();
+std::string cli_version();
 
-// Parses, loads the script (if any) and, on any mistake, prints the message and
-// the usage to stderr and ends the process with status 2 (status 0 for --help).
+// Parses, loads the script (if any) and, on any mistake, prints the message (and
+// where to find help) to stderr and ends the process with status 2. --help and
+// --version print their text to stdout and end it with status 0.
 struct CliRun {
     CliOptions options;
     std::vector<ScriptAction> script;
 };
 CliRun parse_cli_or_exit(int argc, char** argv);
 
-// The window or surface the options ask for: headless 1080x1920 by default,
-// a window of 540x960 otherwise.
+// The window or surface the options ask for: headless 1080x1920 by default;
+// a window of 540x960 otherwise, or of the size the last run left it at
+// (remembered unless --size is given).
 AppOptions app_options(const CliOptions& o);
 
 // Runs the App until it quits: plays the script, stops after --run-for, and

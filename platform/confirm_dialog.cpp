@@ -54,6 +54,12 @@ void ConfirmDialog::choose(bool ok) {
     else cancelled.emit();
 }
 
+bool ConfirmDialog::activate_default() {
+    if (ok_->disabled() || !ok_->is_visible_in_tree()) return false;
+    confirm();
+    return true;
+}
+
 bool ConfirmDialog::gui_input(const InputEvent& e) {
     if (!e.is_pointer()) return false;
     if (e.is_press() && cancel_on_veil && !panel_->global_rect().contains(e.pos)) cancel();

@@ -38,6 +38,8 @@ public:
     Button* cancel_button() const { return cancel_btn_; }
     PanelContainer* panel() const { return panel_; }
 
+    // Enter confirms, as the confirming button does.
+    bool activate_default() override;
     bool gui_input(const InputEvent& e) override;
     void draw(Canvas& canvas) override;
 

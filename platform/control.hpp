@@ -92,6 +92,10 @@ class Control : public Node {
     // takes over a drag that began on one of its buttons). Return true to take
     // the event (and, for a press or motion, the gesture).
     virtual bool gui_intercept(const InputEvent& /*e*/) { return false; }
+    // Enter, while this control is the topmost open dialog: does what the
+    // dialog's confirming button does and gives true; false for a dialog
+    // without one (Enter then does nothing).
+    virtual bool activate_default() { return false; }
     bool has_focus() const;
     void grab_focus();
     void release_focus();

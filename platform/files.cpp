@@ -16,8 +16,6 @@ namespace {
 
 std::string g_resource_root;
 bool g_resource_root_set = false;
-std::string g_data_dir;
-bool g_data_dir_set = false;
 std::atomic<size_t> g_failed_user_writes{0};
 
 bool is_dir(const std::string& path) {
@@ -151,40 +149,155 @@ std::string choose_resource_root(const std::vector<std::string>& required) {
            "\nReinstall the game, or set TW_RESOURCE_DIR to the folder that holds them.";
 }
 
-// --- Per-user data directory -------------------------------------------------
+// --- Per-user folders --------------------------------------------------------
 
-std::string default_data_dir() {
-    // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        return std::string(xdg) + "/tarnwick";
+namespace {
+
+struct UserFile {
+    std::string_view name;
+    UserDir dir;
+};
+
+// Every per-user file of the game and its folder.
+constexpr UserFile USER_FILES[] = {
+    {"server_url.txt", UserDir::Config}, {"lang.txt", UserDir::Config},
+    {"sfx.json", UserDir::Config},       {"replay.json", UserDir::Config},
+    {"auth.json", UserDir::Data},        {"device.json", UserDir::Data},
+    {"onboarded.json", UserDir::Data},   {"window.json", UserDir::State},
+};
+
+struct UserDirs {
+    bool chosen = false;
+    bool single = false;
+    std::string dirs[3];
+    // Files that could not be moved to their folder, by name: used where
+    // they lie for this run.
+    std::vector<std::pair<std::string, std::string>> left_behind;
+};
+
+UserDirs& user_dirs() {
+    static UserDirs d;
+    return d;
+}
+
+size_t index_of(UserDir which) { return static_cast<size_t>(which); }
+
+std::string without_trailing_slashes(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+// XDG says a relative value is invalid and must be ignored, as is an empty one.
+std::string xdg_home(const char* variable, const char* fallback_under_home) {
+    if (const char* v = std::getenv(variable); v && v[0] == '/')
+        return without_trailing_slashes(v) + "/tarnwick";
+    return home_dir() + "/" + fallback_under_home + "/tarnwick";
+}
+
+// Moves one file, across file systems too; false when it stays where it was.
+bool move_file(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::optional<std::string> content = read_file(from);
+    const bool secret = (st.st_mode & 077) == 0;
+    if (!content || !write_file_atomic(to, *content, secret)) return false;
+    return ::unlink(from.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
+UserDir user_dir_of(std::string_view name) {
+    for (const UserFile& f : USER_FILES)
+        if (f.name == name) return f.dir;
+    return UserDir::Data;
+}
+
+std::string default_user_dir(UserDir which) {
+    switch (which) {
+        case UserDir::Config:
+            return xdg_home("XDG_CONFIG_HOME", ".config");
+        case UserDir::State:
+            return xdg_home("XDG_STATE_HOME", ".local/state");
+        case UserDir::Data:
+            break;
     }
-    return home_dir() + "/.local/share/tarnwick";
+    return xdg_home("XDG_DATA_HOME", ".local/share");
+}
+
+std::string default_data_dir() { return default_user_dir(UserDir::Data); }
+
+void use_default_user_dirs() {
+    UserDirs& d = user_dirs();
+    for (UserDir which : {UserDir::Config, UserDir::Data, UserDir::State})
+        d.dirs[index_of(which)] = default_user_dir(which);
+    d.single = false;
+    d.chosen = true;
+    d.left_behind.clear();
 }
 
 void set_data_dir(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    g_data_dir = std::move(dir);
-    g_data_dir_set = true;
+    UserDirs& d = user_dirs();
+    dir = without_trailing_slashes(std::move(dir));
+    for (std::string& each : d.dirs) each = dir;
+    d.single = true;
+    d.chosen = true;
+    d.left_behind.clear();
 }
 
-const std::string& data_dir() {
-    if (!g_data_dir_set) set_data_dir(default_data_dir());
-    return g_data_dir;
+const std::string& user_dir(UserDir which) {
+    if (!user_dirs().chosen) use_default_user_dirs();
+    return user_dirs().dirs[index_of(which)];
 }
 
-std::string user_path(std::string_view name) { return data_dir() + "/" + std::string(name); }
+const std::string& data_dir() { return user_dir(UserDir::Data); }
 
-bool user_file_exists(std::string_view name) {
-    struct stat st {};
-    return ::stat(user_path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool single_user_dir() {
+    (void)user_dir(UserDir::Data);
+    return user_dirs().single;
 }
+
+std::vector<std::string> move_old_user_files() {
+    std::vector<std::string> moved;
+    if (single_user_dir()) return moved;
+    UserDirs& d = user_dirs();
+    // The old versions kept everything in what is the data folder now.
+    const std::string& old_dir = user_dir(UserDir::Data);
+    for (const UserFile& f : USER_FILES) {
+        const std::string& new_dir = user_dir(f.dir);
+        if (new_dir == old_dir) continue;
+        const std::string name(f.name);
+        const std::string from = old_dir + "/" + name, to = new_dir + "/" + name;
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (::lstat(to.c_str(), &st) == 0) continue;  // the new place wins
+        if (make_dirs(new_dir) && move_file(from, to))
+            moved.push_back(name);
+        else
+            d.left_behind.emplace_back(name, from);
+    }
+    return moved;
+}
+
+std::string user_path(std::string_view name) {
+    (void)user_dir(UserDir::Data);
+    for (const auto& [left, path] : user_dirs().left_behind)
+        if (left == name) return path;
+    return user_dir(user_dir_of(name)) + "/" + std::string(name);
+}
+
+std::string user_folder(std::string_view name) { return parent_of(user_path(name)); }
+
+bool user_file_exists(std::string_view name) { return is_file(user_path(name)); }
 
 std::optional<std::string> read_user_file(std::string_view name) {
     return read_file(user_path(name));
 }
 
 bool write_user_file(std::string_view name, std::string_view content, bool secret) {
-    if (make_dirs(data_dir()) && write_file_atomic(user_path(name), content, secret)) return true;
+    const std::string path = user_path(name);
+    if (make_dirs(parent_of(path)) && write_file_atomic(path, content, secret)) return true;
     count_failed_user_write();
     return false;
 }

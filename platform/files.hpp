@@ -35,14 +35,47 @@ std::vector<std::string> resource_root_candidates();
 // what is missing and where it was looked for, and leaves the root as it was.
 std::string choose_resource_root(const std::vector<std::string>& required);
 
-// --- Per-user data directory -------------------------------------------------
-// Chosen once at start-up: --data-dir, else XDG_DATA_HOME/tarnwick (or
-// ~/.local/share/tarnwick); created on first use.
+// --- Per-user folders --------------------------------------------------------
+// The player's files lie in three folders, as the XDG base directories have it:
+//   Config: what the player chose (the server address, the language, the
+//           switches), in XDG_CONFIG_HOME/tarnwick (~/.config/tarnwick);
+//   Data:   what the game made and cannot make again (the login, the device
+//           identifier, the onboarding flag), in XDG_DATA_HOME/tarnwick
+//           (~/.local/share/tarnwick);
+//   State:  what may be lost (the window's size), in XDG_STATE_HOME/tarnwick
+//           (~/.local/state/tarnwick).
+// One table says which file goes where (user_dir_of); callers name files
+// only. They are plain names at the top of their folder, and the resources
+// all lie in subfolders of theirs, so the two never meet even where one
+// folder holds both (an install with the prefix ~/.local). Folders are made
+// on first write, readable by their user only.
+enum class UserDir { Config, Data, State };
+// The folder of a per-user file: by the table, Data for a name it lacks.
+UserDir user_dir_of(std::string_view name);
+// The folder the environment names now.
+std::string default_user_dir(UserDir which);
+std::string default_data_dir();  // default_user_dir(UserDir::Data)
+// The folder in use: chosen from the environment on first use unless set.
+const std::string& user_dir(UserDir which);
+const std::string& data_dir();  // user_dir(UserDir::Data)
+// One folder for every per-user file (--data-dir, tests).
 void set_data_dir(std::string dir);
-const std::string& data_dir();
-// Where data_dir() points when nothing was set, from the environment now.
-std::string default_data_dir();
+// Back to the folders the environment names now.
+void use_default_user_dirs();
+// True when one folder holds everything (after set_data_dir).
+bool single_user_dir();
+
+// The files an older version kept: it had every file in the data folder.
+// Those that belong elsewhere now are moved to their folder; a file already
+// in its new place wins, and the old copy is left alone. One that cannot be
+// moved (its new folder cannot be made) is used where it lies for this run.
+// Nothing happens when one folder holds everything. Gives the names moved.
+std::vector<std::string> move_old_user_files();
+
+// Where `name` is read and written this run (normally its folder + "/" + name).
 std::string user_path(std::string_view name);
+// The folder of that path.
+std::string user_folder(std::string_view name);
 bool user_file_exists(std::string_view name);
 std::optional<std::string> read_user_file(std::string_view name);
 // Writes through a temporary file and a rename, so readers see the old or the

@@ -34,6 +34,7 @@ struct InputEvent {
     float wheel = 0;  // Wheel: steps, positive = up / away from the user
     std::string key;  // KeyDown/KeyUp: SDL key name ("Return", "Backspace", "Left", "V", …)
     bool ctrl = false, shift = false;
+    bool repeat = false;  // KeyDown: the key's repeat while it is held
     std::string text;  // TextInput: UTF-8 text; TextEditing: the composition so far
     // TouchUp/MouseUp sent to a control whose press an ancestor took over
     // (gui_intercept): the gesture ended without a release on it, so a button

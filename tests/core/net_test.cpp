@@ -623,6 +623,25 @@ TEST_F(NetTest, StoredServerAddress) {
     EXPECT_EQ(make().base_url(), "https://stored/api");
 }
 
+TEST_F(NetTest, TheAddressIsASettingAndTheLoginAndDeviceAreData) {
+    // The two folders apart, as the XDG folders are: the address is read
+    // and stored beside the other settings, the rest in the data folder.
+    const std::string config = dir + "/config", data = dir + "/data";
+    ASSERT_TRUE(files::write_file_atomic(dir + "/server_url.txt", "https://wrong/api"));
+    fs::create_directories(config);
+    ASSERT_TRUE(files::write_file_atomic(config + "/server_url.txt", "https://right/api"));
+    net = std::make_unique<Net>(transport, data, config);
+    EXPECT_EQ(net->base_url(), "https://right/api");
+    net->set_server_url("https://new/api");
+    EXPECT_EQ(files::read_file(config + "/server_url.txt"), "https://new/api");
+    net->logout();
+    EXPECT_TRUE(fs::exists(data + "/auth.json"));
+    EXPECT_TRUE(fs::exists(data + "/device.json"));
+    for (const char* name : {"auth.json", "device.json"})
+        EXPECT_FALSE(fs::exists(config + "/" + name)) << name;
+    EXPECT_FALSE(fs::exists(data + "/server_url.txt"));
+}
+
 TEST_F(NetTest, DeviceIdentifierIsMadeWhenUnusableAndKeptWhenValid) {
     auto is_new_id = [](const std::string& id) {
         return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;

@@ -307,3 +307,42 @@ TEST_F(UiTest, UnregisterTakesAPanelOutWhereverItStands) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// A dialog with a confirming button: Enter counts as pressing it.
+struct DialogWithDefault : Control {
+    int confirmed = 0;
+    bool activate_default() override {
+        ++confirmed;
+        return true;
+    }
+};
+
+TEST_F(UiTest, EnterConfirmsTheTopmostShownPanelAndNothingUnderIt) {
+    EXPECT_FALSE(ui->handle_confirm());  // nothing open
+    auto* lower = ui->overlay().add<DialogWithDefault>();
+    auto* upper = ui->overlay().add<Control>();  // a sheet without a default action
+    ui->register_modal(lower, nullptr);
+    ui->register_modal(upper, nullptr);
+    EXPECT_FALSE(ui->handle_confirm());
+    EXPECT_EQ(lower->confirmed, 0);
+
+    // Hidden, or gone, the upper one is passed over, and Enter leaves the
+    // stack as it was.
+    upper->hide();
+    EXPECT_TRUE(ui->handle_confirm());
+    EXPECT_EQ(lower->confirmed, 1);
+    EXPECT_EQ(ui->modal_count(), 2u);
+    upper->queue_free();
+    // Enter that no control takes comes from the App.
+    InputEvent enter;
+    enter.type = InputType::KeyDown;
+    enter.key = "Return";
+    app->inject(enter);
+    EXPECT_EQ(lower->confirmed, 2);
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,7 +1,8 @@
 // The game as a player or a packager gets it: installed under a prefix of its
 // own and run from another folder, with nothing pointing it at the build or
-// the sources, it finds its resources beside itself; it says clearly what is
-// missing when they are gone; and the Debian packages hold the same install.
+// the sources, it finds its resources beside itself; it keeps the player's
+// files apart from them even in one folder; it says clearly what is missing
+// when they are gone; and the Debian packages hold the same install.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -178,6 +179,52 @@ TEST_F(InstalledGame, PlaysFromAnotherFolderAgainstTheInstalledServer) {
     ASSERT_FALSE(en.empty());
     EXPECT_TRUE(en == bottom_rows(elsewhere() / "build_en.png", rows));
     EXPECT_FALSE(en == bottom_rows(elsewhere() / "ro.png", rows));
+}
+
+// An install with the prefix ~/.local puts the resources in
+// ~/.local/share/tarnwick, the very folder where an older version kept all of
+// the player's files. The settings move to ~/.config/tarnwick, the login and
+// the device stay, and the resources stay as they were.
+TEST_F(InstalledGame, AnOlderVersionsFilesBesideAnInstallUnderTheHomeStayTheirs) {
+    const fs::path home = root_ / "home";
+    const fs::path local = home / ".local", old = local / "share/tarnwick";
+    for (const char* d : {"bin", "share"}) fs::create_directories(local / d);
+    fs::copy_file(prefix() / "bin/tarnwick", local / "bin/tarnwick");
+    fs::copy(prefix() / "share/tarnwick", old, fs::copy_options::recursive);
+    BackgroundServer server(elsewhere(), quoted(prefix() / "bin/tarnwick-server"),
+                            "--listen 127.0.0.1:0 --db home.db");
+    ASSERT_FALSE(server.address().empty()) << server.errors();
+    const std::string device = R"({"deviceId":"0123456789abcdef0123456789abcdef"})";
+    const std::pair<const char*, std::string> settings[] = {
+        {"server_url.txt", server.address() + "/api"},
+        {"lang.txt", "ro"},
+        {"sfx.json", R"({"enabled":false})"},
+    };
+    for (const auto& [name, text] : settings) std::ofstream(old / name) << text;
+    std::ofstream(old / "device.json") << device;
+    fs::permissions(old / "device.json", fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(old / "onboarded.json") << R"({"done": true})";
+
+    Ran r = run_in(elsewhere(), "env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME HOME=" +
+                                    quoted(home) + " " + quoted(local / "bin/tarnwick") +
+                                    " --headless --size 540x960 --run-for 3");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const auto& [name, text] : settings) {
+        EXPECT_EQ(slurp(home / ".config/tarnwick" / name), text) << name;
+        EXPECT_FALSE(fs::exists(old / name)) << name;
+    }
+    // The stored address was read where it went: the login came from that server.
+    EXPECT_EQ(slurp(old / "device.json"), device);
+    auto auth = json::decode(slurp(old / "auth.json"));
+    ASSERT_TRUE(auth && auth->is_object()) << r.out;
+    EXPECT_FALSE(json::str(*auth, "token").empty());
+    for (const char* secret : {"auth.json", "device.json"})
+        EXPECT_EQ(fs::status(old / secret).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << secret;
+    EXPECT_TRUE(fs::exists(old / "onboarded.json"));
+    EXPECT_EQ(slurp(old / "data/game.json"), slurp(prefix() / "share/tarnwick/data/game.json"));
+    EXPECT_TRUE(fs::exists(old / "ui/theme/tarnwick_theme"));
 }
 
 TEST_F(InstalledGame, TheServersUnitIsValidAndKeepsItsSandbox) {

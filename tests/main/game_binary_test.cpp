@@ -1,6 +1,7 @@
-// The game binary itself, run as a player or a script would run it: start-up
-// with per-user "files" that are no files, screenshots that cannot be
-// written, and SIGTERM or SIGINT in the middle of a long script.
+// The game binary itself, run as a player or a script would run it: its help,
+// version and mistakes, start-up with per-user "files" that are no files,
+// screenshots that cannot be written, and SIGTERM or SIGINT in the middle of
+// a long script.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -49,10 +50,19 @@ class GameBinary : public testing::Test {
     // Starts the game headless against a server that is not there.
     void start(std::vector<std::string> args) {
         std::vector<std::string> all = {
-            TW_GAME_BINARY, "--headless",
-            "--size",       "540x960",
-            "--data-dir",   (dir / "data").string(),
-            "--server",     "http://127.0.0.1:" + std::to_string(test::unused_port()) + "/api"};
+            "--headless",
+            "--size",
+            "540x960",
+            "--data-dir",
+            (dir / "data").string(),
+            "--server",
+            "http://127.0.0.1:" + std::to_string(test::unused_port()) + "/api"};
+        all.insert(all.end(), args.begin(), args.end());
+        spawn(all);
+    }
+    // Starts the binary with exactly `args`; its output goes to files.
+    void spawn(std::vector<std::string> args) {
+        std::vector<std::string> all = {TW_GAME_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -61,7 +71,8 @@ class GameBinary : public testing::Test {
         posix_spawn_file_actions_init(&io);
         const std::string err = (dir / "stderr.txt").string();
         posix_spawn_file_actions_addopen(&io, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        const std::string out = (dir / "stdout.txt").string();
+        posix_spawn_file_actions_addopen(&io, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_EQ(posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&io);
     }
@@ -88,8 +99,10 @@ class GameBinary : public testing::Test {
         }
         return true;
     }
-    std::string err_text() const {
-        std::ifstream in(dir / "stderr.txt");
+    std::string err_text() const { return text_of(dir / "stderr.txt"); }
+    std::string out_text() const { return text_of(dir / "stdout.txt"); }
+    static std::string text_of(const fs::path& p) {
+        std::ifstream in(p);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
@@ -106,6 +119,43 @@ class GameBinary : public testing::Test {
     fs::path dir;
     pid_t pid = -1;
 };
+
+TEST_F(GameBinary, HelpAndVersionGoToStandardOutputAndMistakesEndWithStatus2) {
+    spawn({"--help"});
+    ASSERT_EQ(wait_exit(30), 0);
+    EXPECT_EQ(out_text().rfind("Usage: tarnwick", 0), 0u) << out_text();
+    EXPECT_NE(out_text().find("--data-dir DIR"), std::string::npos);
+    EXPECT_EQ(err_text(), "");
+    spawn({"--version"});
+    ASSERT_EQ(wait_exit(30), 0);
+    EXPECT_EQ(out_text().rfind("tarnwick ", 0), 0u) << out_text();
+
+    fs::path bad_script = dir / "bad.txt";
+    std::ofstream(bad_script) << "at 1 dance\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;  // what the message must name
+    };
+    const Case cases[] = {
+        {{"--size"}, "--size"},
+        {{"--data-dir", "--headless"}, "--data-dir"},
+        {{"--bogus"}, "--bogus"},
+        {{"extra"}, "extra"},
+        {{"--headless=yes"}, "--headless"},
+        {{"--safe-area", "1000,1000"}, "--safe-area"},
+        {{"--headless", "--script", bad_script.string()}, "line 1"},
+    };
+    for (const Case& c : cases) {
+        // Should a mistake pass, the run stays in the test's folder.
+        std::vector<std::string> args = c.args;
+        args.push_back("--data-dir=" + (dir / "data").string());
+        spawn(args);
+        ASSERT_EQ(wait_exit(30), 2) << c.args[0];
+        EXPECT_NE(err_text().find(c.named), std::string::npos) << err_text();
+        EXPECT_EQ(out_text(), "") << c.args[0];
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "data"));  // nothing ran
+}
 
 TEST_F(GameBinary, PerUserFilesThatAreNoFilesDelayNothingAndFailedScreenshotsFailTheRun) {
     for (const char* name :

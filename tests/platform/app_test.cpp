@@ -1,5 +1,6 @@
 // The App: logical canvas and scaling, resizing and safe area, layers and
-// inherited opacity in the drawn picture, screenshots, and a real-time run.
+// inherited opacity in the drawn picture, screenshots, a real-time run, the
+// keys no control takes, and the window's size kept from run to run.
 #include "platform/app.hpp"
 
 #include <SDL.h>
@@ -12,7 +13,10 @@
 
 #include "platform/canvas.hpp"
 #include "platform/cli.hpp"
+#include "platform/files.hpp"
+#include "platform/json.hpp"
 #include "platform/loop.hpp"
+#include "platform/text_field.hpp"
 #include "platform/theme.hpp"
 
 namespace tw {
@@ -213,6 +217,160 @@ TEST_F(AppTest, WindowedAppFallsBackToASoftwareRenderer) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_EQ(app.run(), 0);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+InputEvent key(const char* name, bool repeat = false) {
+    InputEvent e;
+    e.type = InputType::KeyDown;
+    e.key = name;
+    e.repeat = repeat;
+    return e;
+}
+
+TEST_F(AppTest, KeysNoControlTakesGoBackConfirmOnceEach) {
+    App app;
+    ASSERT_TRUE(app.init(headless(108, 192)));
+    int backs = 0, confirms = 0;
+    Connection b = app.back_requested.connect([&] { ++backs; });
+    Connection c = app.confirm_requested.connect([&] { ++confirms; });
+    for (const char* k : {"Escape", "AC Back", "Return", "Keypad Enter", "F11", "A"})
+        app.inject(key(k));
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(confirms, 2);
+    EXPECT_FALSE(app.fullscreen());  // no window to fill the screen with
+    // A key held down acts once.
+    app.inject(key("Escape", true));
+    app.inject(key("Return", true));
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(confirms, 2);
+    // A focused text field takes Enter itself; Escape still goes back.
+    auto* field = app.root().add<TextField>();
+    int submitted = 0;
+    Connection s = field->submitted.connect([&](const std::string&) { ++submitted; });
+    app.set_focus(field);
+    app.inject(key("Return"));
+    app.inject(key("Escape"));
+    EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(confirms, 2);
+    EXPECT_EQ(backs, 3);
+}
+
+// The window's size lives in the per-user state folder; these tests give it
+// a folder of their own.
+class WindowSize : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        saved_data_dir = files::data_dir();
+        dir = std::filesystem::temp_directory_path() /
+              ("tw_window_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        files::set_data_dir(dir.string());
+    }
+    void TearDown() override {
+        files::set_data_dir(saved_data_dir);
+        std::filesystem::remove_all(dir);
+        AppTest::TearDown();
+    }
+    void keep(const std::string& text) {
+        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(files::write_file_atomic((dir / App::WINDOW_FILE).string(), text));
+    }
+    std::pair<int, int> kept() const {
+        auto doc = json::decode(files::read_file((dir / App::WINDOW_FILE).string()).value_or(""));
+        if (!doc) return {0, 0};
+        return {int(json::integer(*doc, "width")), int(json::integer(*doc, "height"))};
+    }
+    static std::pair<int, int> window_size(App& app) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(SDL_RenderGetWindow(app.renderer()), &w, &h);
+        return {w, h};
+    }
+    std::filesystem::path dir;
+    std::string saved_data_dir;
+};
+
+TEST_F(WindowSize, TheSizeOfOneRunIsWhereTheNextOneOpens) {
+    AppOptions o = headless(540, 960);
+    o.remember_size = true;
+    {
+        App first;
+        ASSERT_TRUE(first.init(o));
+        EXPECT_FLOAT_EQ(first.scale(), 0.5f);  // nothing kept yet: the size asked for
+        first.set_window_size(720, 1440);
+    }
+    EXPECT_EQ(kept(), std::make_pair(720, 1440));
+    {
+        App second;
+        ASSERT_TRUE(second.init(o));
+        EXPECT_FLOAT_EQ(second.scale(), 720 / 1080.f);
+        EXPECT_FLOAT_EQ(second.logical_size().y, 2160);
+    }
+    // What no run could have left opens at the size asked for.
+    for (const char* text : {"[720, 1440]", R"({"width": -5, "height": 900})", "{", ""}) {
+        keep(text);
+        App app;
+        ASSERT_TRUE(app.init(o));
+        EXPECT_FLOAT_EQ(app.scale(), 0.5f) << text;
+    }
+    // Without remembering, nothing is read or written.
+    keep(R"({"width": 720, "height": 1440})");
+    AppOptions plain = headless(540, 960);
+    {
+        App app;
+        ASSERT_TRUE(app.init(plain));
+        EXPECT_FLOAT_EQ(app.scale(), 0.5f);
+        app.set_window_size(300, 600);
+    }
+    EXPECT_EQ(kept(), std::make_pair(720, 1440));
+}
+
+// A real window under SDL's dummy video driver, whose screen is 1024 x 768.
+TEST_F(WindowSize, AWindowFitsTheScreenKeepsAMinimumAndF11FillsTheScreenAndBack) {
+    keep(R"({"width": 5000, "height": 9000})");  // kept on a far larger screen
+    AppOptions o;
+    o.manual_clock = true;
+    o.audio = false;
+    o.remember_size = true;
+    {
+        App app;
+        ASSERT_TRUE(app.init(o));
+        SDL_Rect usable{};
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+        auto [w, h] = window_size(app);
+        EXPECT_LE(w, usable.w);
+        EXPECT_LT(h, usable.h);
+        EXPECT_NEAR(double(w) / h, 5000.0 / 9000, 0.01);  // the same shape
+        int min_w = 0, min_h = 0;
+        SDL_GetWindowMinimumSize(SDL_RenderGetWindow(app.renderer()), &min_w, &min_h);
+        EXPECT_EQ(min_w, App::MIN_WINDOW_W);
+        EXPECT_EQ(min_h, App::MIN_WINDOW_H);
+
+        app.set_window_size(400, 700);
+        app.inject(key("F11"));
+        EXPECT_TRUE(app.fullscreen());
+        app.inject(key("F11", true));  // held: once only
+        EXPECT_TRUE(app.fullscreen());
+    }
+    // Full screen is not the window's own size: the size before it is kept.
+    EXPECT_EQ(kept(), std::make_pair(400, 700));
+    {
+        App app;
+        ASSERT_TRUE(app.init(o));
+        EXPECT_EQ(window_size(app), std::make_pair(400, 700));
+        app.toggle_fullscreen();
+        app.toggle_fullscreen();
+        EXPECT_FALSE(app.fullscreen());
+        EXPECT_EQ(window_size(app), std::make_pair(400, 700));
+        EXPECT_NEAR(app.logical_size().y, 1890, 0.01);
+    }
 }
 
 }  // namespace

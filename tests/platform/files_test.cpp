@@ -153,6 +153,153 @@ TEST_F(FilesTest, DefaultDataDirFollowsXdgThenHome) {
     old_home ? ::setenv("HOME", saved_home.c_str(), 1) : ::unsetenv("HOME");
 }
 
+// The per-user folders read HOME and the XDG variables; each test sets them
+// and the fixture puts them back.
+class UserFolders : public FilesTest {
+  protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            const char* v = std::getenv(name);
+            saved_env.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+            ::unsetenv(name);
+        }
+        home = path("home");
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_env)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        FilesTest::TearDown();
+    }
+    void put(const std::string& file, const std::string& text, mode_t mode = 0644) {
+        fs::create_directories(fs::path(file).parent_path());
+        ASSERT_TRUE(files::write_file_atomic(file, text));
+        ::chmod(file.c_str(), mode);
+    }
+    std::string old_dir() const { return home + "/.local/share/tarnwick"; }
+    std::string config_dir() const { return home + "/.config/tarnwick"; }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
+    std::string home;
+};
+
+TEST_F(UserFolders, EachFileLivesInItsXdgFolderAndDataDirPutsThemAllInOne) {
+    struct Case {
+        const char* name;
+        files::UserDir dir;
+    };
+    const Case cases[] = {
+        {"server_url.txt", files::UserDir::Config},   {"lang.txt", files::UserDir::Config},
+        {"sfx.json", files::UserDir::Config},         {"replay.json", files::UserDir::Config},
+        {"auth.json", files::UserDir::Data},          {"device.json", files::UserDir::Data},
+        {"onboarded.json", files::UserDir::Data},     {"window.json", files::UserDir::State},
+        {"anything_else.json", files::UserDir::Data},
+    };
+    struct Env {
+        const char *config, *data, *state;  // nullptr: unset
+        std::string want_config, want_data, want_state;
+    };
+    const Env envs[] = {
+        {nullptr, nullptr, nullptr, home + "/.config/tarnwick", home + "/.local/share/tarnwick",
+         home + "/.local/state/tarnwick"},
+        {"/x/cfg/", "/x/data", "/x/state", "/x/cfg/tarnwick", "/x/data/tarnwick",
+         "/x/state/tarnwick"},
+        // Relative values are invalid by the XDG rules, and ignored.
+        {"cfg", "", "st", home + "/.config/tarnwick", home + "/.local/share/tarnwick",
+         home + "/.local/state/tarnwick"},
+    };
+    for (const Env& e : envs) {
+        auto set = [](const char* name, const char* v) {
+            v ? ::setenv(name, v, 1) : ::unsetenv(name);
+        };
+        set("XDG_CONFIG_HOME", e.config);
+        set("XDG_DATA_HOME", e.data);
+        set("XDG_STATE_HOME", e.state);
+        files::use_default_user_dirs();
+        EXPECT_FALSE(files::single_user_dir());
+        for (const Case& c : cases) {
+            const std::string& want = c.dir == files::UserDir::Config ? e.want_config
+                                      : c.dir == files::UserDir::Data ? e.want_data
+                                                                      : e.want_state;
+            EXPECT_EQ(files::user_dir_of(c.name), c.dir) << c.name;
+            EXPECT_EQ(files::user_path(c.name), want + "/" + c.name) << c.name;
+        }
+    }
+    files::set_data_dir(path("one"));
+    EXPECT_TRUE(files::single_user_dir());
+    for (const Case& c : cases) EXPECT_EQ(files::user_path(c.name), path("one/") + c.name);
+
+    // Each folder is made on its first write, private to its user.
+    ::unsetenv("XDG_CONFIG_HOME");
+    files::use_default_user_dirs();
+    ASSERT_TRUE(files::write_user_file("lang.txt", "ro"));
+    EXPECT_EQ(files::read_file(config_dir() + "/lang.txt"), "ro");
+    EXPECT_EQ(mode_of(config_dir()), 0700u);
+    EXPECT_FALSE(fs::exists(old_dir()));
+}
+
+// An older version kept every file in ~/.local/share/tarnwick, where an
+// install with the prefix ~/.local also puts the resources, and where ./play
+// keeps the server's world.
+TEST_F(UserFolders, AnOlderVersionsSettingsMoveAndNothingElseDoes) {
+    const std::vector<std::string> settings = {"server_url.txt", "lang.txt", "sfx.json",
+                                               "replay.json"};
+    for (const std::string& name : settings) put(old_dir() + "/" + name, "old " + name);
+    put(old_dir() + "/auth.json", R"({"token":"t","playerId":"p"})", 0600);
+    put(old_dir() + "/device.json", R"({"deviceId":"d"})", 0600);
+    put(old_dir() + "/onboarded.json", R"({"done":true})");
+    const std::vector<std::string> others = {"server.db", "data/game.json", "assets/i18n/en.json"};
+    for (const std::string& rel : others) put(old_dir() + "/" + rel, rel);
+
+    // One folder named for everything (--data-dir) is left as it is.
+    files::set_data_dir(old_dir());
+    EXPECT_TRUE(files::move_old_user_files().empty());
+    EXPECT_EQ(files::read_user_file("lang.txt"), "old lang.txt");
+
+    files::use_default_user_dirs();
+    std::vector<std::string> moved = files::move_old_user_files();
+    std::sort(moved.begin(), moved.end());
+    std::vector<std::string> want = settings;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(moved, want);
+    for (const std::string& name : settings) {
+        EXPECT_EQ(files::read_user_file(name), "old " + name) << name;
+        EXPECT_EQ(files::user_path(name), config_dir() + "/" + name);
+        EXPECT_FALSE(fs::exists(old_dir() + "/" + name)) << name;
+    }
+    EXPECT_EQ(mode_of(config_dir()), 0700u);
+    // The login and the device stay, as private as they were.
+    for (const char* name : {"auth.json", "device.json"}) {
+        EXPECT_EQ(files::user_path(name), old_dir() + "/" + name);
+        EXPECT_EQ(mode_of(old_dir() + "/" + name), 0600u) << name;
+    }
+    EXPECT_TRUE(files::user_file_exists("onboarded.json"));
+    for (const std::string& rel : others) EXPECT_EQ(files::read_file(old_dir() + "/" + rel), rel);
+    EXPECT_TRUE(files::move_old_user_files().empty());  // once only
+}
+
+TEST_F(UserFolders, TheNewPlaceWinsAndAFileThatCannotMoveIsUsedWhereItLies) {
+    put(old_dir() + "/lang.txt", "en");
+    put(config_dir() + "/lang.txt", "ro");
+    put(old_dir() + "/sfx.json", R"({"enabled":false})");
+    // Where the settings' folder should be made, a file.
+    put(path("blocked"), "x");
+    ::setenv("XDG_CONFIG_HOME", path("blocked").c_str(), 1);
+    files::use_default_user_dirs();
+    EXPECT_TRUE(files::move_old_user_files().empty());
+    EXPECT_EQ(files::user_path("sfx.json"), old_dir() + "/sfx.json");
+    EXPECT_EQ(files::read_user_file("sfx.json"), R"({"enabled":false})");
+    EXPECT_TRUE(files::write_user_file("sfx.json", R"({"enabled":true})"));
+    EXPECT_EQ(files::read_file(old_dir() + "/sfx.json"), R"({"enabled":true})");
+
+    ::unsetenv("XDG_CONFIG_HOME");
+    files::use_default_user_dirs();
+    EXPECT_EQ(files::move_old_user_files(), std::vector<std::string>{"sfx.json"});
+    EXPECT_EQ(files::read_user_file("lang.txt"), "ro");
+    EXPECT_EQ(files::read_file(old_dir() + "/lang.txt"), "en");  // left alone
+}
+
 TEST_F(FilesTest, ResourcesAreRegularFilesUnderTheRoot) {
     ASSERT_TRUE(files::write_file_atomic(path("game.json"), "{}"));
     fs::create_directory(path("data"));

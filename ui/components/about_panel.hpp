@@ -34,6 +34,11 @@ class AboutPanel : public Control {
     PanelContainer& panel() { return *panel_; }
     Button& close_button() { return *close_btn_; }
 
+    // Enter closes, as the close button does.
+    bool activate_default() override {
+        close();
+        return true;
+    }
     bool gui_input(const InputEvent& e) override;
     void draw(Canvas& canvas) override;
 

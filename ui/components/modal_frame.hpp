@@ -18,7 +18,9 @@ PanelContainer* build_modal_frame(Control& veil, float panel_min_width);
 
 // Pops `panel` in and registers `veil` on the back button's modal stack with
 // `closer` (held weakly: it only runs while the veil exists). The veil
-// unregisters itself when it closes or is destroyed.
+// unregisters itself when it closes or is destroyed. While it is the topmost
+// dialog, Escape (the back button) runs `closer` and Enter the veil's
+// activate_default, when it has one.
 void present_modal(Control& veil, PanelContainer& panel, std::function<void()> closer);
 
 // The veil's dimming over the whole of `veil`.

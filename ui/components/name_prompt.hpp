@@ -59,6 +59,11 @@ class NamePrompt : public Control {
     Button& shuffle_button() { return *shuffle_; }
     Label& error_label() { return *error_; }
 
+    // Enter confirms the name, as the confirm button does.
+    bool activate_default() override {
+        confirm();
+        return true;
+    }
     bool gui_input(const InputEvent& e) override;
     void draw(Canvas& canvas) override;
 
