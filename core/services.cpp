@@ -77,6 +77,14 @@ Services::~Services() {
 
 Services* Services::current() { return g_current; }
 
+std::string find_game_resources() {
+    // Without these the game would run as a list of translation keys on the
+    // plain look; anything else missing shows as a gap where it belongs.
+    return files::choose_resource_root({"data/game.json", "assets/i18n/en.json",
+                                        "ui/theme/tarnwick_theme",
+                                        "ui/fonts/Quillon Future Narrow.ttf"});
+}
+
 I18n& Services::i18n() { return I18n::instance(); }
 Sfx& Services::sfx() { return Sfx::instance(); }
 

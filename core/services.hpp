@@ -67,6 +67,11 @@ class Services {
     std::unique_ptr<UI> ui_;
 };
 
+// Finds the resource folder that holds everything the game cannot start
+// without (the rules, the English table, the theme and its font) and makes it
+// the resource root. Gives "" when found, else a message for the player.
+std::string find_game_resources();
+
 // The rules document of the running application (GameData keeps no instance
 // of its own). Only valid while a Services lives.
 GameData& game_data();

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     CliRun run = parse_cli_or_exit(argc, argv);
     const CliOptions& o = run.options;
     if (!o.data_dir.empty()) files::set_data_dir(o.data_dir);
+    if (std::string missing = find_game_resources(); !missing.empty()) {
+        std::fprintf(stderr, "tarnwick: %s\n", missing.c_str());
+        return 1;
+    }
 
     App app;
     if (!app.init(app_options(o))) return 1;

@@ -13,6 +13,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/canvas.hpp"
+#include "platform/files.hpp"
 #include "platform/loop.hpp"
 #include "platform/texture.hpp"
 #include "platform/theme.hpp"
@@ -98,6 +99,12 @@ bool App::init(const AppOptions& opts) {
         if (!window_) {
             std::fprintf(stderr, "Could not open the window: %s\n", SDL_GetError());
             return false;
+        }
+        if (!opts.icon.empty()) {
+            if (SDL_Surface* icon = IMG_Load(files::resource_path(opts.icon).c_str())) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+            }
         }
         Uint32 flags = SDL_RENDERER_ACCELERATED | (opts.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         renderer_ = SDL_CreateRenderer(window_, -1, flags);

@@ -35,6 +35,7 @@ struct AppOptions {
     int width = 540;  // window size in pixels (headless: the surface size)
     int height = 960;
     std::string title = "Tarnwick";
+    std::string icon = "assets/icon.png";  // resource path of the window's icon; "" for none
     bool vsync = true;
     bool manual_clock = false;  // tests: the clock moves only by step()
     // Safe-area insets in logical units, for testing layouts on desktop (-1 = ask the system).

@@ -46,6 +46,7 @@ void CachedLayer::draw(Canvas& canvas) {
         last_clip_ = area;
         last_scale_ = s;
     }
+    texture_->set_opaque(opaque);
     Transform2D saved = canvas.transform();
     canvas.set_transform({});
     canvas.set_modulate(WHITE);

@@ -24,6 +24,10 @@ class CachedLayer : public Node {
         dirty_ = true;
         queue_redraw();
     }
+    // The subtree covers every pixel of the area with opaque paint (a
+    // backdrop): the picture is then copied without blending, which the
+    // software renderer does several times faster.
+    bool opaque = false;
     // How many times the subtree was drawn into the texture (for tests and benchmarks).
     int redraw_count() const { return redraws_; }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -37,16 +38,18 @@ std::string executable_dir() {
     return parent_of(std::string(buf, static_cast<size_t>(n)));
 }
 
-std::string find_resource_root() {
-    if (const char* env = std::getenv("TW_RESOURCE_DIR"); env && *env) return env;
-    // An installed game keeps its resources in <prefix>/share/tarnwick beside
-    // <prefix>/bin; a build run from the tree finds them in the sources.
-    std::string exe = executable_dir();
-    if (!exe.empty()) {
-        std::string installed = parent_of(exe) + "/share/tarnwick";
-        if (is_dir(installed)) return installed;
-    }
-    return TW_SOURCE_DIR;
+bool is_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A root used when the program named no required resources: the first
+// candidate that exists, else the first one (so that messages name a place).
+std::string first_existing_root() {
+    std::vector<std::string> roots = resource_root_candidates();
+    for (const std::string& r : roots)
+        if (is_dir(r)) return r;
+    return roots.empty() ? "." : roots.front();
 }
 
 std::string home_dir() {
@@ -87,19 +90,64 @@ void set_resource_root(std::string dir) {
 }
 
 const std::string& resource_root() {
-    if (!g_resource_root_set) set_resource_root(find_resource_root());
+    if (!g_resource_root_set) set_resource_root(first_existing_root());
     return g_resource_root;
 }
 
 std::string resource_path(std::string_view rel) { return resource_root() + "/" + std::string(rel); }
 
-bool resource_exists(std::string_view rel) {
-    struct stat st {};
-    return ::stat(resource_path(rel).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool resource_exists(std::string_view rel) { return is_file(resource_path(rel)); }
 
 std::optional<std::string> read_resource(std::string_view rel) {
     return read_file(resource_path(rel));
+}
+
+std::vector<std::string> resource_root_candidates() {
+    if (const char* env = std::getenv("TW_RESOURCE_DIR"); env && *env) return {env};
+    std::vector<std::string> roots;
+    if (std::string exe = executable_dir(); !exe.empty()) {
+        roots.push_back(parent_of(exe) + "/share/tarnwick");
+        roots.push_back(exe + "/share/tarnwick");
+    }
+    // XDG: an unset or empty XDG_DATA_DIRS means /usr/local/share:/usr/share,
+    // and relative entries are invalid and skipped.
+    const char* xdg = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = xdg && *xdg ? xdg : "/usr/local/share:/usr/share";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string d = dirs.substr(start, end - start);
+        while (d.size() > 1 && d.back() == '/') d.pop_back();
+        std::string root = d == "/" ? "/tarnwick" : d + "/tarnwick";
+        // An installed copy's own folder may be listed again here.
+        bool seen = std::find(roots.begin(), roots.end(), root) != roots.end();
+        if (!d.empty() && d.front() == '/' && !seen) roots.push_back(root);
+        start = end + 1;
+    }
+    return roots;
+}
+
+std::string choose_resource_root(const std::vector<std::string>& required) {
+    std::vector<std::string> roots = resource_root_candidates();
+    std::string where;
+    for (const std::string& root : roots) {
+        std::string missing;
+        for (const std::string& rel : required) {
+            if (is_file(root + "/" + rel)) continue;
+            missing += missing.empty() ? "" : ", ";
+            missing += rel;
+        }
+        if (missing.empty()) {
+            set_resource_root(root);
+            return "";
+        }
+        where += "\n  " + root + (is_dir(root) ? ": lacks " + missing : ": not there");
+    }
+    std::string names;
+    for (const std::string& rel : required) names += (names.empty() ? "" : ", ") + rel;
+    return "the game's resources (" + names + ") were not found. Looked in:" + where +
+           "\nReinstall the game, or set TW_RESOURCE_DIR to the folder that holds them.";
 }
 
 // --- Per-user data directory -------------------------------------------------

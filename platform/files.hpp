@@ -6,18 +6,33 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw::files {
 
 // --- Application resources -------------------------------------------------
 // Paths are relative to the resource root, written with "/" (for example
-// "data/game.json"). The root is, in order: the TW_RESOURCE_DIR environment
-// variable, a "share/tarnwick" folder beside the binary's folder, the source tree.
+// "data/game.json"). The root is the first of these folders that holds every
+// resource the program cannot run without (see choose_resource_root):
+//   1. the TW_RESOURCE_DIR environment variable, when set (then the only one:
+//      a folder named on purpose is not second-guessed);
+//   2. <folder of the binary>/../share/tarnwick: an installed copy, under any prefix;
+//   3. <folder of the binary>/share/tarnwick: a build tree, which lays its
+//      resources out there;
+//   4. tarnwick/ in each folder of XDG_DATA_DIRS (/usr/local/share:/usr/share
+//      when unset).
+// Nothing depends on the working directory or on where the sources were built.
 void set_resource_root(std::string dir);
-const std::string& resource_root();
+const std::string& resource_root();               // chosen on first use when not set
 std::string resource_path(std::string_view rel);  // root + "/" + rel
 bool resource_exists(std::string_view rel);
 std::optional<std::string> read_resource(std::string_view rel);
+// The folders above, in the order they are tried.
+std::vector<std::string> resource_root_candidates();
+// Makes the first candidate that holds every one of `required` the resource
+// root and gives "". When none does, gives a message for the player that says
+// what is missing and where it was looked for, and leaves the root as it was.
+std::string choose_resource_root(const std::vector<std::string>& required);
 
 // --- Per-user data directory -------------------------------------------------
 // Chosen once at start-up: --data-dir, else XDG_DATA_HOME/tarnwick (or

@@ -60,3 +60,11 @@ for entry in "${targets[@]}"; do
   echo "$dst"
 done
 cp "$art/icon.svg" "$root/assets/icon.svg"
+
+# The desktop's icon theme gets the icon at the sizes launchers ask for most.
+for size in 16 32 48 64 128 256 512; do
+  dst="dist/icons/hicolor/${size}x${size}/apps/org.tarnwick.Tarnwick.png"
+  mkdir -p "$root/$(dirname "$dst")"
+  rsvg-convert --format=png -w "$size" -h "$size" -o "$root/$dst" "$art/icon.svg"
+  echo "$dst"
+done

@@ -1,5 +1,6 @@
 #pragma once
-// The descriptor of the battle module. It has no tab: the replay opens from the map's reports.
+// The descriptor of the battle module. It has no tab: its screen, the battle
+// replay, opens over the whole game from the map's reports (BattleReplay::open).
 
 #include "modules/game_module.hpp"
 

@@ -14,10 +14,11 @@
 namespace tw::server {
 
 class ServerApp {
-public:
+  public:
     // Loads the rules, opens the database and binds. Nothing on failure, with
     // the reason in `error`. The clock must outlive the app.
-    static std::unique_ptr<ServerApp> start(const ServerOptions& options, Clock& clock, std::string& error);
+    static std::unique_ptr<ServerApp> start(const ServerOptions& options, Clock& clock,
+                                            std::string& error);
     ~ServerApp();
 
     uint16_t port() const { return listener_->port(); }
@@ -28,7 +29,7 @@ public:
     void stop() { listener_->stop(); }
     Game& game() { return *game_; }
 
-private:
+  private:
     ServerApp() = default;
     std::string host_;
     std::unique_ptr<Game> game_;
@@ -36,10 +37,12 @@ private:
     std::unique_ptr<HttpListener> listener_;
 };
 
-// The rules document of the source tree.
-std::string default_rules_path();
-// The routes' settings for a command line: the rate limit allows bursts of
-// twice the rate per second.
+// The rules document shipped with the server, found as the client finds its
+// resources (beside an installed binary, in a build tree, in XDG_DATA_DIRS);
+// "" and a message in `error` when there is none.
+inline constexpr const char* RULES_RESOURCE = "data/game.json";
+std::string default_rules_path(std::string* error = nullptr);
+// The routes' settings for a command line: its rate limits.
 RouterOptions router_options(const ServerOptions& options);
 
 }  // namespace tw::server

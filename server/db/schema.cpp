@@ -1,5 +1,6 @@
 #include "server/db/schema.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace tw::server {
@@ -161,21 +162,69 @@ CREATE TABLE event_scores (
 CREATE INDEX event_scores_rank ON event_scores(event_id, score DESC);
 )SQL";
 
+// Version 2: what guards the world against abuse.
+// - Players know when they were last seen and whether they ever sent a
+//   command, so that guests who never played can be reclaimed; those of an
+//   older file are all taken to have played.
+// - Tokens know when they were last used, so that an idle one expires; those
+//   of an older file count as used when the file was last served.
+// - Help is counted per construction and helper, no longer per request, so
+//   that asking again (after leaving and rejoining an alliance) starts no new
+//   count; and request ids are never handed out twice (AUTOINCREMENT), so a
+//   client never mistakes a new request for one it already helped.
+const char* const SCHEMA_V2 = R"SQL(
+ALTER TABLE players ADD COLUMN last_seen_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE players ADD COLUMN played INTEGER NOT NULL DEFAULT 0;
+UPDATE players SET played = 1,
+  last_seen_at = COALESCE((SELECT value FROM meta WHERE key = 'clock_ms'), created_at);
+CREATE INDEX players_idle_guests ON players(last_seen_at) WHERE is_bot = 0 AND played = 0;
+ALTER TABLE tokens ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
+UPDATE tokens SET last_used_at = COALESCE((SELECT value FROM meta WHERE key = 'clock_ms'), created_at);
+
+CREATE TABLE construction_helps (
+  city_id INTEGER NOT NULL REFERENCES cities(id) ON DELETE CASCADE,
+  building TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  helper_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  PRIMARY KEY (city_id, building, level, helper_id)
+);
+INSERT OR IGNORE INTO construction_helps(city_id, building, level, helper_id)
+  SELECT r.city_id, r.building, r.level, h.helper_id FROM helps h JOIN help_requests r ON r.id = h.request_id;
+CREATE TABLE help_requests_v2 (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  alliance_id INTEGER NOT NULL REFERENCES alliances(id) ON DELETE CASCADE,
+  player_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  city_id INTEGER NOT NULL REFERENCES cities(id) ON DELETE CASCADE,
+  building TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  UNIQUE (city_id, building, level)
+);
+INSERT INTO help_requests_v2(id, alliance_id, player_id, city_id, building, level, created_at)
+  SELECT id, alliance_id, player_id, city_id, building, level, created_at FROM help_requests;
+DROP TABLE helps;
+DROP TABLE help_requests;
+ALTER TABLE help_requests_v2 RENAME TO help_requests;
+CREATE INDEX help_alliance ON help_requests(alliance_id, id);
+)SQL";
+
 int user_version(Db& db) { return static_cast<int>(db.scalar("PRAGMA user_version", 0)); }
 
 }  // namespace
 
-std::string migrate(Db& db) {
+std::string migrate(Db& db, int target) {
     try {
         Transaction tx(db);
         int version = user_version(db);
         if (version > SCHEMA_VERSION)
-            return "database was written by a newer server (schema " + std::to_string(version) + ")";
-        if (version < 1) db.exec(SCHEMA_V1);
-        // Future steps: if (version < 2) db.exec(SCHEMA_V2); ...
-        if (version != SCHEMA_VERSION) {
-            // PRAGMA takes no bound parameters; the value is our own constant.
-            db.exec(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
+            return "database was written by a newer server (schema " + std::to_string(version) +
+                   ")";
+        if (version < 1 && target >= 1) db.exec(SCHEMA_V1);
+        if (version < 2 && target >= 2) db.exec(SCHEMA_V2);
+        int reached = std::max(version, std::min(target, SCHEMA_VERSION));
+        if (version != reached) {
+            // PRAGMA takes no bound parameters; the value is our own number.
+            db.exec(("PRAGMA user_version = " + std::to_string(reached)).c_str());
         }
         tx.commit();
     } catch (const DbError& e) {
@@ -191,8 +240,10 @@ std::optional<int64_t> meta_int(Db& db, const char* key) {
 }
 
 void set_meta_int(Db& db, const char* key, int64_t value) {
-    db.run("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value", key,
-           value);
+    db.run(
+        "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = "
+        "excluded.value",
+        key, value);
 }
 
 }  // namespace tw::server

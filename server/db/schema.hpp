@@ -5,12 +5,13 @@
 
 namespace tw::server {
 
-inline constexpr int SCHEMA_VERSION = 1;
+inline constexpr int SCHEMA_VERSION = 2;
 
 // Creates the schema in a new file or migrates an older one, in one
 // transaction. Gives "" on success, else the reason (a file from a newer
 // server, for instance).
-std::string migrate(Db& db);
+// `target` stops at an older version (tests of the migration start there).
+std::string migrate(Db& db, int target = SCHEMA_VERSION);
 
 // Small key-value facts of the world (season start, world seed, clock).
 std::optional<int64_t> meta_int(Db& db, const char* key);

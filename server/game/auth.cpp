@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 
 #include "server/game/city.hpp"
@@ -16,7 +17,18 @@ namespace {
 
 // Each player keeps this many of its latest tokens; older ones stop working.
 constexpr int64_t TOKENS_KEPT = 5;
+constexpr size_t MIN_DEVICE_ID = 16;
 constexpr size_t MAX_DEVICE_ID = 128;
+
+// How often the last use of a token and a player is written: once a minute
+// at most, and well within either idle time, so that a poll does not write
+// on every request.
+int64_t touch_interval(const GameConfig& c) {
+    int64_t every = 60'000;
+    if (c.token_idle_ms > 0) every = std::min(every, c.token_idle_ms / 10);
+    if (c.reclaim_idle_ms > 0) every = std::min(every, c.reclaim_idle_ms / 10);
+    return every;
+}
 
 std::string hex(const unsigned char* p, size_t n) {
     static const char* digits = "0123456789abcdef";
@@ -44,28 +56,66 @@ std::string sha256_hex(std::string_view data) {
     return hex(md.data(), len);
 }
 
-int64_t player_for_token(Ctx& ctx, std::string_view token) {
-    if (token.empty()) return 0;
-    return ctx.db.scalar("SELECT player_id FROM tokens WHERE hash = ?", 0, sha256_hex(token));
+bool valid_device_id(std::string_view id) {
+    if (id.size() < MIN_DEVICE_ID || id.size() > MAX_DEVICE_ID) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
 }
 
-Reply guest_login(Ctx& ctx, const Json& body) {
+int64_t player_for_token(Ctx& ctx, std::string_view token) {
+    if (token.empty()) return 0;
+    Stmt s = ctx.db.query("SELECT player_id, last_used_at FROM tokens WHERE hash = ?",
+                          sha256_hex(token));
+    if (!s.next()) return 0;
+    int64_t idle = ctx.config.token_idle_ms;
+    if (idle > 0 && ctx.now - s.i64(1) >= idle) return 0;
+    return s.i64(0);
+}
+
+void note_token_use(Ctx& ctx, std::string_view token) {
+    int64_t since = ctx.now - touch_interval(ctx.config);
+    ctx.db.run("UPDATE tokens SET last_used_at = ? WHERE hash = ? AND last_used_at < ?", ctx.now,
+               sha256_hex(token), since);
+    ctx.db.run("UPDATE players SET last_seen_at = ? WHERE id = ? AND last_seen_at < ?", ctx.now,
+               ctx.player_id, since);
+}
+
+void note_played(Ctx& ctx) {
+    ctx.db.run("UPDATE players SET played = 1 WHERE id = ? AND played = 0", ctx.player_id);
+}
+
+int64_t reclaim_idle_guests(Ctx& ctx) {
+    if (ctx.config.reclaim_idle_ms <= 0) return 0;
+    // Everything of theirs goes with them (cities, buildings, tokens and
+    // reports cascade); a march that was on its way to such a city finds
+    // its target gone.
+    return ctx.db.run("DELETE FROM players WHERE is_bot = 0 AND played = 0 AND last_seen_at <= ?",
+                      ctx.now - ctx.config.reclaim_idle_ms);
+}
+
+Reply guest_login(Ctx& ctx, const Json& body, const AdmitNewPlayer& admit_new) {
     Input in(body);
     auto device = in.text("deviceId");
     auto name = in.text("name", false);
     if (in.failed()) return in.error();
     std::string_view dev = trim(*device);
-    if (dev.empty() || dev.size() > MAX_DEVICE_ID) return fail(400, "deviceId must be 1 to 128 characters");
+    if (!valid_device_id(dev))
+        return fail(400, "deviceId must be 16 to 128 letters, digits, '-' or '_'");
     std::string chosen;
-    if (name) {
-        auto checked = valid_player_name(*name);
-        if (!checked) return fail(400, "name must be 1 to 24 characters");
-        chosen = *checked;
-    }
+    if (name)
+        if (std::string why = check_player_name(*name, chosen); !why.empty()) return fail(400, why);
 
     std::string device_hash = sha256_hex(std::string("device:") + std::string(dev));
     int64_t player = ctx.db.scalar("SELECT id FROM players WHERE device_hash = ?", 0, device_hash);
-    if (!player) {
+    if (player) {
+        ctx.db.run("UPDATE players SET last_seen_at = ? WHERE id = ?", ctx.now, player);
+    } else {
+        if (admit_new)
+            if (auto refusal = admit_new()) return *refusal;
+        // Room left by guests who never played is given to the newcomer.
+        reclaim_idle_guests(ctx);
         auto tile = free_city_tile(ctx);
         if (!tile) return fail(503, "the world is full");
         player = create_player(ctx, chosen, device_hash);
@@ -75,11 +125,12 @@ Reply guest_login(Ctx& ctx, const Json& body) {
 
     std::string token = new_token();
     if (token.empty()) return fail(500, "no secure random source");
-    ctx.db.run("INSERT INTO tokens(hash, player_id, created_at) VALUES(?, ?, ?)", sha256_hex(token), player,
-               ctx.now);
+    ctx.db.run("INSERT INTO tokens(hash, player_id, created_at, last_used_at) VALUES(?, ?, ?, ?)",
+               sha256_hex(token), player, ctx.now, ctx.now);
     ctx.db.run(
         "DELETE FROM tokens WHERE player_id = ? AND hash NOT IN "
-        "(SELECT hash FROM tokens WHERE player_id = ? ORDER BY created_at DESC, rowid DESC LIMIT ?)",
+        "(SELECT hash FROM tokens WHERE player_id = ? ORDER BY created_at DESC, rowid DESC LIMIT "
+        "?)",
         player, player, TOKENS_KEPT);
     return ok({{"token", token}, {"playerId", std::to_string(player)}});
 }

@@ -2,9 +2,12 @@
 // Guest logins. A login token is a long random value given to the client
 // once; the server keeps only its SHA-256 hash. The device id is a secret of
 // the same kind (whoever knows it can log in as that player), so it too is
-// stored only as a hash.
+// stored only as a hash. Tokens expire when left unused, and guests who never
+// played give their city back to the world after a while.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +19,28 @@ namespace tw::server {
 std::string new_token();
 std::string sha256_hex(std::string_view data);
 
-// The player holding this token, or 0.
+// 16 to 128 ASCII letters, digits, '-' or '_': room for the client's 32 hex
+// digits, a UUID or a base64url value, and too long to be guessed.
+bool valid_device_id(std::string_view id);
+
+// The player holding this token, or 0 (unknown, or unused for longer than
+// the configured idle time).
 int64_t player_for_token(Ctx& ctx, std::string_view token);
+// The token and its player were used now (written only now and then).
+void note_token_use(Ctx& ctx, std::string_view token);
+// The player sent a command: from now on never reclaimed as idle.
+void note_played(Ctx& ctx);
+
+// Asked before a login makes a new player; a reply refuses it (the limits on
+// new players).
+using AdmitNewPlayer = std::function<std::optional<Reply>()>;
 
 // POST /auth/guest {deviceId, name?}: finds or makes the device's player and
-// hands out a fresh token.
-Reply guest_login(Ctx& ctx, const Json& body);
+// hands out a fresh token. A device that has a player always gets it back.
+Reply guest_login(Ctx& ctx, const Json& body, const AdmitNewPlayer& admit_new = {});
+
+// Removes the guests who never sent a command and were not seen for the
+// configured time, with their cities. Gives how many went.
+int64_t reclaim_idle_guests(Ctx& ctx);
 
 }  // namespace tw::server

@@ -17,10 +17,11 @@ Reply post_chat(Ctx& ctx, const Json& body) {
     std::string text(trim(*text_in));
     size_t n = code_points(text);
     if (n < 1 || n > CHAT_MAX_CHARS) return fail(400, "text must be 1 to 200 characters");
+    if (!is_plain_line(text)) return fail(400, PLAIN_LINE_REFUSAL);
     int64_t last = ctx.db.scalar("SELECT MAX(ts) FROM chat WHERE alliance_id = ?", 0, alliance);
     int64_t ts = std::max(ctx.now, last + 1);
-    ctx.db.run("INSERT INTO chat(alliance_id, player_id, ts, text) VALUES(?, ?, ?, ?)", alliance, ctx.player_id, ts,
-               text);
+    ctx.db.run("INSERT INTO chat(alliance_id, player_id, ts, text) VALUES(?, ?, ?, ?)", alliance,
+               ctx.player_id, ts, text);
     int64_t id = ctx.db.last_id();
     ctx.db.run(
         "DELETE FROM chat WHERE alliance_id = ? AND id NOT IN "
@@ -44,13 +45,15 @@ Reply read_chat(Ctx& ctx, int64_t after) {
     if (after <= 0) {
         // A first look shows the latest page, oldest first.
         Stmt s = ctx.db.query(
-            "SELECT * FROM (SELECT c.id, c.ts, c.player_id, p.name, c.text FROM chat c JOIN players p ON "
+            "SELECT * FROM (SELECT c.id, c.ts, c.player_id, p.name, c.text FROM chat c JOIN "
+            "players p ON "
             "p.id = c.player_id WHERE c.alliance_id = ? ORDER BY c.ts DESC LIMIT ?) ORDER BY ts",
             alliance, CHAT_PAGE);
         add(s);
     } else {
         Stmt s = ctx.db.query(
-            "SELECT c.id, c.ts, c.player_id, p.name, c.text FROM chat c JOIN players p ON p.id = c.player_id "
+            "SELECT c.id, c.ts, c.player_id, p.name, c.text FROM chat c JOIN players p ON p.id = "
+            "c.player_id "
             "WHERE c.alliance_id = ? AND c.ts > ? ORDER BY c.ts LIMIT ?",
             alliance, after, CHAT_PAGE);
         add(s);

@@ -25,7 +25,8 @@ int64_t troops_total(const Troops& t) { return t[0] + t[1] + t[2]; }
 
 Json troops_json(const Troops& t) {
     Json out = Json::object();
-    for (int i = 0; i < TROOP_TYPES; ++i) out[TROOP_IDS[static_cast<size_t>(i)]] = t[static_cast<size_t>(i)];
+    for (int i = 0; i < TROOP_TYPES; ++i)
+        out[TROOP_IDS[static_cast<size_t>(i)]] = t[static_cast<size_t>(i)];
     return out;
 }
 
@@ -57,12 +58,15 @@ int64_t create_city(Ctx& ctx, int64_t player_id, int x, int y, const ResourceAmo
     int th = building_index("townHall");
     if (levels[static_cast<size_t>(th)] < 1) levels[static_cast<size_t>(th)] = 1;
     ctx.db.run(
-        "INSERT INTO cities(player_id, x, y, wood, stone, gold, resources_at, spearmen, cavalry, archers) "
+        "INSERT INTO cities(player_id, x, y, wood, stone, gold, resources_at, spearmen, cavalry, "
+        "archers) "
         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        player_id, x, y, resources.wood, resources.stone, resources.gold, ctx.now, troops[0], troops[1], troops[2]);
+        player_id, x, y, resources.wood, resources.stone, resources.gold, ctx.now, troops[0],
+        troops[1], troops[2]);
     int64_t city = ctx.db.last_id();
     for (size_t i = 0; i < BUILDING_IDS.size(); ++i)
-        ctx.db.run("INSERT INTO buildings(city_id, type, level) VALUES(?, ?, ?)", city, BUILDING_IDS[i], levels[i]);
+        ctx.db.run("INSERT INTO buildings(city_id, type, level) VALUES(?, ?, ?)", city,
+                   BUILDING_IDS[i], levels[i]);
     return city;
 }
 
@@ -86,8 +90,9 @@ City load_city(Ctx& ctx, int64_t city_id) {
     c.resources = {s.real(4), s.real(5), s.real(6)};
     c.resources_at = s.i64(7);
     c.troops = {s.i64(8), s.i64(9), s.i64(10)};
-    Stmt b = ctx.db.query("SELECT type, level, upgrade_ends_at, upgrade_seconds FROM buildings WHERE city_id = ?",
-                          city_id);
+    Stmt b = ctx.db.query(
+        "SELECT type, level, upgrade_ends_at, upgrade_seconds FROM buildings WHERE city_id = ?",
+        city_id);
     while (b.next()) {
         int i = building_index(b.text(0));
         if (i < 0) continue;
@@ -129,8 +134,9 @@ City settle_city(Ctx& ctx, int64_t city_id, int64_t to) {
     if (c.construction.building >= 0 && c.construction.ends_at <= to)
         due.push_back({c.construction.ends_at, 0, 0, 0, 0});
     {
-        Stmt s = ctx.db.query("SELECT id, troop, count, ends_at FROM training WHERE city_id = ? AND ends_at <= ?",
-                              city_id, to);
+        Stmt s = ctx.db.query(
+            "SELECT id, troop, count, ends_at FROM training WHERE city_id = ? AND ends_at <= ?",
+            city_id, to);
         while (s.next()) {
             int t = troop_index(s.text(1));
             due.push_back({s.i64(3), 1, s.i64(0), t, s.i64(2)});
@@ -152,8 +158,12 @@ City settle_city(Ctx& ctx, int64_t city_id, int64_t to) {
                 "UPDATE buildings SET level = ?, upgrade_ends_at = NULL, upgrade_seconds = NULL "
                 "WHERE city_id = ? AND type = ?",
                 c.levels[i], city_id, BUILDING_IDS[i]);
-            // A help request lives only as long as its construction.
-            ctx.db.run("DELETE FROM help_requests WHERE city_id = ? AND building = ?", city_id, BUILDING_IDS[i]);
+            // A help request and the helps given live only as long as their
+            // construction.
+            ctx.db.run("DELETE FROM help_requests WHERE city_id = ? AND building = ?", city_id,
+                       BUILDING_IDS[i]);
+            ctx.db.run("DELETE FROM construction_helps WHERE city_id = ? AND building = ?", city_id,
+                       BUILDING_IDS[i]);
             c.construction = {};
         } else {
             if (d.troop >= 0) c.troops[static_cast<size_t>(d.troop)] += d.count;
@@ -186,10 +196,11 @@ City settle_city(Ctx& ctx, int64_t city_id, int64_t to) {
 
 void save_city_stock(Ctx& ctx, const City& c) {
     ctx.db.run(
-        "UPDATE cities SET wood = ?, stone = ?, gold = ?, resources_at = ?, spearmen = ?, cavalry = ?, archers = ? "
+        "UPDATE cities SET wood = ?, stone = ?, gold = ?, resources_at = ?, spearmen = ?, cavalry "
+        "= ?, archers = ? "
         "WHERE id = ?",
-        c.resources.wood, c.resources.stone, c.resources.gold, c.resources_at, c.troops[0], c.troops[1], c.troops[2],
-        c.id);
+        c.resources.wood, c.resources.stone, c.resources.gold, c.resources_at, c.troops[0],
+        c.troops[1], c.troops[2], c.id);
 }
 
 Json city_json(Ctx& ctx, const City& c) {
@@ -205,7 +216,9 @@ Json city_json(Ctx& ctx, const City& c) {
     }
     Json queue = Json::array();
     Stmt s = ctx.db.query(
-        "SELECT id, troop, count, starts_at, ends_at FROM training WHERE city_id = ? ORDER BY ends_at, id", c.id);
+        "SELECT id, troop, count, starts_at, ends_at FROM training WHERE city_id = ? ORDER BY "
+        "ends_at, id",
+        c.id);
     while (s.next())
         queue.push_back({{"id", std::to_string(s.i64(0))},
                          {"troop", s.text(1)},
@@ -225,19 +238,23 @@ Json city_json(Ctx& ctx, const City& c) {
 }
 
 int64_t compute_power(Ctx& ctx, int64_t player_id) {
-    int64_t power = POWER_PER_BUILDING_LEVEL *
-                    ctx.db.scalar("SELECT COALESCE(SUM(b.level), 0) FROM buildings b JOIN cities c ON c.id = b.city_id "
-                                  "WHERE c.player_id = ?",
-                                  0, player_id);
+    int64_t power =
+        POWER_PER_BUILDING_LEVEL *
+        ctx.db.scalar(
+            "SELECT COALESCE(SUM(b.level), 0) FROM buildings b JOIN cities c ON c.id = b.city_id "
+            "WHERE c.player_id = ?",
+            0, player_id);
     Troops t{};
     {
-        Stmt s = ctx.db.query("SELECT spearmen, cavalry, archers FROM cities WHERE player_id = ?", player_id);
+        Stmt s = ctx.db.query("SELECT spearmen, cavalry, archers FROM cities WHERE player_id = ?",
+                              player_id);
         if (s.next()) t = {s.i64(0), s.i64(1), s.i64(2)};
     }
     {
         // Troops on the road still belong to the player.
         Stmt s = ctx.db.query(
-            "SELECT COALESCE(SUM(spearmen), 0), COALESCE(SUM(cavalry), 0), COALESCE(SUM(archers), 0) "
+            "SELECT COALESCE(SUM(spearmen), 0), COALESCE(SUM(cavalry), 0), COALESCE(SUM(archers), "
+            "0) "
             "FROM marches WHERE player_id = ?",
             player_id);
         if (s.next())
@@ -245,13 +262,15 @@ int64_t compute_power(Ctx& ctx, int64_t player_id) {
     }
     for (int i = 0; i < TROOP_TYPES; ++i) {
         const TroopStats& st = ctx.rules.troops[static_cast<size_t>(i)];
-        power += t[static_cast<size_t>(i)] * static_cast<int64_t>(std::llround(st.attack + st.defense));
+        power +=
+            t[static_cast<size_t>(i)] * static_cast<int64_t>(std::llround(st.attack + st.defense));
     }
     return power;
 }
 
 void refresh_power(Ctx& ctx, int64_t player_id) {
-    ctx.db.run("UPDATE players SET power = ? WHERE id = ?", compute_power(ctx, player_id), player_id);
+    ctx.db.run("UPDATE players SET power = ? WHERE id = ?", compute_power(ctx, player_id),
+               player_id);
 }
 
 }  // namespace tw::server

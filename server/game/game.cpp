@@ -9,12 +9,16 @@
 
 namespace tw::server {
 
-Reply fail(int status, std::string_view reason) { return {status, Json{{"error", std::string(reason)}}}; }
+Reply fail(int status, std::string_view reason) {
+    return {status, Json{{"error", std::string(reason)}}, {}};
+}
 
 Game::Game(std::unique_ptr<Rules> rules, GameConfig config, Clock& clock)
     : rules_(std::move(rules)), config_(config), clock_(clock) {
-    if (config_.seed) rng_.seed(config_.seed);
-    else rng_.seed(std::random_device{}());
+    if (config_.seed)
+        rng_.seed(config_.seed);
+    else
+        rng_.seed(std::random_device{}());
 }
 
 std::string Game::open(const std::string& db_path) {
@@ -46,14 +50,14 @@ void Game::close() {
     db_.close();
 }
 
-Reply Game::run(const Handler& fn) { return run_locked({}, false, fn); }
+Reply Game::run(const Handler& fn) { return run_locked({}, nullptr, fn); }
 
-Reply Game::run_as(std::string_view token, const Handler& fn) {
+Reply Game::run_as(std::string_view token, const PlayerRequest& how, const Handler& fn) {
     if (token.empty()) return fail(401, "login required");
-    return run_locked(token, true, fn);
+    return run_locked(token, &how, fn);
 }
 
-Reply Game::run_locked(std::string_view token, bool need_player, const Handler& fn) {
+Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn) {
     std::lock_guard lock(mu_);
     // One monotonic instant for the whole request.
     int64_t now = std::max(clock_.now_ms(), last_now_);
@@ -61,13 +65,17 @@ Reply Game::run_locked(std::string_view token, bool need_player, const Handler& 
     try {
         Transaction tx(db_);
         Ctx ctx{db_, *rules_, config_, rng_, now};
-        if (need_player) {
+        if (how) {
             ctx.player_id = player_for_token(ctx, token);
             if (!ctx.player_id) return fail(401, "unknown or expired login");
+            if (how->admit)
+                if (auto refusal = how->admit(ctx.player_id)) return *refusal;
+            note_token_use(ctx, token);
         }
         settle_world(ctx);
         Reply r = fn(ctx);
         if (r.status >= 400) return r;  // the transaction rolls back
+        if (how && how->command) note_played(ctx);
         // Every answer tells the client the game's time.
         if (r.body.is_object() && !r.body.contains("serverTime")) r.body["serverTime"] = now;
         // The clock's floor for a restart; a second's precision is enough.

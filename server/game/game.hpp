@@ -8,9 +8,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/json.hpp"
 #include "server/app/clock.hpp"
@@ -19,18 +22,27 @@
 
 namespace tw::server {
 
-// What a route answers: a status and a JSON body.
+// What a route answers: a status, a JSON body and any headers of its own
+// (Retry-After on a refusal to go faster).
 struct Reply {
     int status = 200;
     Json body = Json::object();
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
-inline Reply ok(Json body = Json::object()) { return {200, std::move(body)}; }
+inline Reply ok(Json body = Json::object()) { return {200, std::move(body), {}}; }
 Reply fail(int status, std::string_view reason);
+
+inline constexpr int64_t DAY_MS = 24 * 3600 * 1000;
 
 struct GameConfig {
     int64_t week_seconds = 7 * 24 * 3600;
     uint64_t seed = 0;  // 0: a fresh random world
+    // A login token unused this long (game time) stops working; 0: never.
+    int64_t token_idle_ms = 30 * DAY_MS;
+    // A guest who never sent a command and was not seen this long (game
+    // time) gives the city back to the world; 0: never.
+    int64_t reclaim_idle_ms = 7 * DAY_MS;
 };
 
 struct Ctx {
@@ -43,7 +55,7 @@ struct Ctx {
 };
 
 class Game {
-public:
+  public:
     Game(std::unique_ptr<Rules> rules, GameConfig config, Clock& clock);
 
     // Opens or creates the database, migrates it and makes the world on first
@@ -54,15 +66,26 @@ public:
     using Handler = std::function<Reply(Ctx&)>;
     // Runs a handler in one write transaction; kept only when it succeeds.
     Reply run(const Handler& fn);
-    // The same for a player's request: a token that is missing or unknown
-    // gives 401 and runs nothing.
-    Reply run_as(std::string_view token, const Handler& fn);
+
+    // What a player's request asks of the game besides its handler.
+    struct PlayerRequest {
+        // A command (not a read): once one succeeds, the player counts as one
+        // who plays and is never reclaimed.
+        bool command = false;
+        // Asked once the player is known, before anything runs; a reply
+        // refuses the request (the rate limit of the player).
+        std::function<std::optional<Reply>(int64_t player_id)> admit;
+    };
+    // The same for a player's request: a token that is missing, unknown or
+    // expired gives 401 and runs nothing. Using a token keeps it, and its
+    // player, from going idle.
+    Reply run_as(std::string_view token, const PlayerRequest& how, const Handler& fn);
 
     const Rules& rules() const { return *rules_; }
     Clock& clock() { return clock_; }
 
-private:
-    Reply run_locked(std::string_view token, bool need_player, const Handler& fn);
+  private:
+    Reply run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn);
 
     std::unique_ptr<Rules> rules_;
     GameConfig config_;

@@ -1,6 +1,5 @@
 #include "server/game/input.hpp"
 
-
 namespace tw::server {
 
 std::optional<std::string> Input::text(std::string_view key, bool required) {
@@ -22,9 +21,11 @@ std::optional<int64_t> Input::whole(std::string_view key, bool required) {
         if (required) note(std::string(key) + " is required");
         return std::nullopt;
     }
+    // A real with a fraction is not a count: 1.9 troops are refused rather
+    // than quietly made one. 3.0 is the same number as 3 and is taken.
     auto n = json::as_integer(*v);
-    if (!n) {
-        note(std::string(key) + " must be a number");
+    if (!n || (v->is_number_float() && static_cast<double>(*n) != v->get<double>())) {
+        note(std::string(key) + " must be a whole number");
         return std::nullopt;
     }
     return n;

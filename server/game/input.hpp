@@ -1,7 +1,7 @@
 #pragma once
 // Reading the fields of a request body. A field of the wrong kind is an error
-// of its own (400), distinct from a field that is missing; whole numbers may
-// arrive as reals and are truncated toward zero, as everywhere in the game.
+// of its own (400), distinct from a field that is missing; a whole number may
+// arrive written as a real (3.0) but never with a fraction.
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@
 namespace tw::server {
 
 class Input {
-public:
+  public:
     explicit Input(const Json& body) : body_(body) {}
 
     // Present and text; records an error otherwise (absent is an error only
@@ -26,7 +26,7 @@ public:
     bool failed() const { return !error_.empty(); }
     Reply error() const { return fail(400, error_); }
 
-private:
+  private:
     void note(std::string msg) {
         if (error_.empty()) error_ = std::move(msg);
     }

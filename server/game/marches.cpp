@@ -344,7 +344,7 @@ Reply attack(Ctx& ctx, const Json& body) {
     const Json* troops_obj = in.object("troops");
     if (in.failed()) return in.error();
     auto parsed = read_troops(*troops_obj);
-    if (!parsed) return fail(400, "troop counts must be numbers");
+    if (!parsed) return fail(400, "troop counts must be whole numbers");
     const Troops sent = *parsed;
     for (int64_t n : sent)
         if (n < 0) return fail(400, "troop counts cannot be negative");

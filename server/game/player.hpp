@@ -11,8 +11,9 @@ namespace tw::server {
 
 inline constexpr size_t MAX_NAME = 24;
 
-// The name trimmed, when it is 1 to 24 characters without control characters.
-std::optional<std::string> valid_player_name(std::string_view name);
+// Puts the name, trimmed, into `out` when it is 1 to 24 characters of one
+// plain line; otherwise gives the reason it is refused ("" when accepted).
+std::string check_player_name(std::string_view name, std::string& out);
 
 // A new player with a fresh shield. An empty name gives a default one.
 int64_t create_player(Ctx& ctx, const std::string& name, const std::string& device_hash);

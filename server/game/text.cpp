@@ -16,9 +16,32 @@ size_t code_points(std::string_view s) {
     return n;
 }
 
-bool no_controls(std::string_view s) {
-    for (unsigned char c : s)
-        if (c < 32 || c == 127) return false;
+namespace {
+
+// The code point that starts at `i` of valid UTF-8 text; `i` moves past it.
+char32_t next_code_point(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(k < s.size() ? s[k] : 0); };
+    unsigned char c = byte(i);
+    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
+    i += len;
+    return cp;
+}
+
+bool breaks_the_line(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)          // control characters
+           || cp == 0x2028 || cp == 0x2029                  // line and paragraph separators
+           || cp == 0x061C || cp == 0x200E || cp == 0x200F  // direction marks
+           || (cp >= 0x202A && cp <= 0x202E)                // embeddings and overrides
+           || (cp >= 0x2066 && cp <= 0x2069);               // isolates
+}
+
+}  // namespace
+
+bool is_plain_line(std::string_view s) {
+    for (size_t i = 0; i < s.size();)
+        if (breaks_the_line(next_code_point(s, i))) return false;
     return true;
 }
 
@@ -38,13 +61,15 @@ std::string ascii_upper(std::string_view s) {
 
 bool is_ascii_alnum(std::string_view s) {
     for (char c : s)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
     return true;
 }
 
 bool is_hex(std::string_view s) {
     for (char c : s)
-        if (!((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9')))
+            return false;
     return true;
 }
 

@@ -11,7 +11,12 @@ struct HttpRequest {
     std::string method;  // upper case, as received
     std::string target;  // path and query, as received
     std::string authorization;
+    int authorization_headers = 0;  // how many Authorization fields came
+    std::string content_type;       // "" when none came
     std::string body;
+    // The client's network as the rate limits count it: its IPv4 address,
+    // or the /64 prefix of its IPv6 address (one host may hold a whole /64).
+    std::string client;
 };
 
 struct HttpResponse {

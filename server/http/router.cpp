@@ -16,6 +16,7 @@
 #include "server/game/season.hpp"
 #include "server/game/world.hpp"
 #include "server/http/query.hpp"
+#include "server/http/request_body.hpp"
 
 namespace tw::server {
 namespace {
@@ -26,6 +27,7 @@ struct Call {
     const Json* body = nullptr;
     const Target* target = nullptr;
     std::vector<int64_t> ids;  // the {id} parts of the path
+    AdmitNewPlayer admit_new;  // the limits on new players, for the guest login
 };
 
 using Command = std::function<Reply(Call&)>;
@@ -42,7 +44,8 @@ std::vector<std::string> split(std::string_view path) {
     size_t pos = 1;
     while (pos <= path.size()) {
         size_t slash = path.find('/', pos);
-        std::string_view seg = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        std::string_view seg = path.substr(
+            pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         if (!seg.empty()) out.emplace_back(seg);
         if (slash == std::string_view::npos) break;
         pos = slash + 1;
@@ -70,7 +73,8 @@ std::string query_text(const Target& t, const char* key) {
 
 const std::vector<Route>& routes() {
     static const std::vector<Route> table = {
-        {"POST", split("/auth/guest"), false, [](Call& c) { return guest_login(*c.ctx, *c.body); }},
+        {"POST", split("/auth/guest"), false,
+         [](Call& c) { return guest_login(*c.ctx, *c.body, c.admit_new); }},
         {"GET", split("/me/state"), true, [](Call& c) { return state_document(*c.ctx); }},
         {"POST", split("/me/name"), true, [](Call& c) { return set_name(*c.ctx, *c.body); }},
         {"POST", split("/tutorial"), true, [](Call& c) { return set_tutorial(*c.ctx, *c.body); }},
@@ -96,15 +100,20 @@ const std::vector<Route>& routes() {
         {"POST", split("/attack"), true, [](Call& c) { return attack(*c.ctx, *c.body); }},
         {"GET", split("/reports"), true, [](Call& c) { return list_reports(*c.ctx); }},
         {"GET", split("/reports/{id}"), true, [](Call& c) { return get_report(*c.ctx, c.ids[0]); }},
-        {"POST", split("/reports/{id}/read"), true, [](Call& c) { return mark_report_read(*c.ctx, c.ids[0]); }},
+        {"POST", split("/reports/{id}/read"), true,
+         [](Call& c) { return mark_report_read(*c.ctx, c.ids[0]); }},
         {"GET", split("/alliances"), true,
          [](Call& c) { return search_alliances(*c.ctx, query_text(*c.target, "q")); }},
-        {"POST", split("/alliances"), true, [](Call& c) { return create_alliance(*c.ctx, *c.body); }},
-        {"POST", split("/alliances/{id}/join"), true, [](Call& c) { return join_alliance(*c.ctx, c.ids[0]); }},
+        {"POST", split("/alliances"), true,
+         [](Call& c) { return create_alliance(*c.ctx, *c.body); }},
+        {"POST", split("/alliances/{id}/join"), true,
+         [](Call& c) { return join_alliance(*c.ctx, c.ids[0]); }},
         {"GET", split("/alliance"), true, [](Call& c) { return alliance_document(*c.ctx); }},
         {"POST", split("/alliance/leave"), true, [](Call& c) { return leave_alliance(*c.ctx); }},
-        {"POST", split("/alliance/help-request"), true, [](Call& c) { return request_help(*c.ctx, *c.body); }},
-        {"POST", split("/alliance/help/{id}"), true, [](Call& c) { return give_help(*c.ctx, c.ids[0]); }},
+        {"POST", split("/alliance/help-request"), true,
+         [](Call& c) { return request_help(*c.ctx, *c.body); }},
+        {"POST", split("/alliance/help/{id}"), true,
+         [](Call& c) { return give_help(*c.ctx, c.ids[0]); }},
         {"GET", split("/alliance/chat"), true,
          [](Call& c) {
              int64_t after = 0;
@@ -139,7 +148,8 @@ std::string bearer(const std::string& header) {
     constexpr std::string_view prefix = "Bearer ";
     if (header.size() <= prefix.size()) return {};
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(header[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(header[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return {};
     std::string t = header.substr(prefix.size());
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
@@ -155,8 +165,24 @@ HttpResponse json_response(int status, const Json& body) {
     return r;
 }
 
+namespace {
+
+Reply too_many(int retry_after, std::string_view why = "too many requests") {
+    Reply r = fail(429, why);
+    r.headers.emplace_back("Retry-After", std::to_string(retry_after));
+    return r;
+}
+
+HttpResponse to_http(const Reply& reply) {
+    HttpResponse r = json_response(reply.status, reply.body);
+    r.headers = reply.headers;
+    return r;
+}
+
+}  // namespace
+
 Router::Router(Game& game, RouterOptions options)
-    : game_(game), options_(options), limiter_(options.rate_per_second, options.rate_burst) {}
+    : game_(game), options_(options), limits_(options.limits) {}
 
 HttpResponse Router::handle(const HttpRequest& req) {
     auto started = std::chrono::steady_clock::now();
@@ -171,13 +197,21 @@ HttpResponse Router::handle(const HttpRequest& req) {
         // token, no body, no query text.
         std::string path = req.target.substr(0, req.target.find('?'));
         if (path.size() > 120) path = path.substr(0, 120) + "...";
-        auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        auto ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
         std::fprintf(stderr, "%s %s %d %.1fms\n", req.method.c_str(), path.c_str(), res.status, ms);
     }
     return res;
 }
 
 HttpResponse Router::dispatch(const HttpRequest& req) {
+    if (auto wait = limits_.network(req.client)) return to_http(too_many(*wait));
+    // Two Authorization headers could each be read by another hop as the
+    // one that counts.
+    if (req.authorization_headers > 1)
+        return json_response(400, {{"error", "more than one Authorization header"}});
+
     auto target = parse_target(req.target);
     if (!target) return json_response(400, {{"error", "malformed request path"}});
     std::vector<std::string>& segs = target->segments;
@@ -203,24 +237,30 @@ HttpResponse Router::dispatch(const HttpRequest& req) {
         return r;
     }
     matches(*route, segs, ids);
+    const bool is_post = std::string_view(route->method) == "POST";
 
+    // A request without a valid login counts against the client's small
+    // allowance for those; past it, the answer is 429 instead of 401.
+    auto without_login = [&](Reply refusal) {
+        if (auto wait = limits_.anonymous(req.client)) return to_http(too_many(*wait));
+        return to_http(refusal);
+    };
     std::string token;
     if (route->needs_login) {
         token = bearer(req.authorization);
-        if (token.empty()) return json_response(401, {{"error", "login required"}});
-        if (!limiter_.allow(sha256_hex(token))) {
-            HttpResponse r = json_response(429, {{"error", "too many requests"}});
-            r.headers.emplace_back("Retry-After", "1");
-            return r;
-        }
+        if (token.empty()) return without_login(fail(401, "login required"));
+    } else if (auto wait = limits_.anonymous(req.client)) {
+        return to_http(too_many(*wait));
     }
 
+    // A body-less POST (marking a report read) is fine; a body must say it
+    // is JSON.
     Json body = Json::object();
-    if (std::string_view(route->method) == "POST" && !req.body.empty()) {
-        auto decoded = json::decode(req.body);
-        if (!decoded) return json_response(400, {{"error", "malformed JSON"}});
-        if (!decoded->is_object()) return json_response(400, {{"error", "the body must be a JSON object"}});
-        body = std::move(*decoded);
+    if (is_post && !req.body.empty()) {
+        if (!is_json_media_type(req.content_type))
+            return json_response(415, {{"error", "the body must be application/json"}});
+        if (std::string why = decode_body(req.body, body); !why.empty())
+            return json_response(400, {{"error", why}});
     }
 
     Call call;
@@ -231,8 +271,25 @@ HttpResponse Router::dispatch(const HttpRequest& req) {
         call.ctx = &ctx;
         return route->run(call);
     };
-    Reply reply = route->needs_login ? game_.run_as(token, run) : game_.run(run);
-    return json_response(reply.status, reply.body);
+    if (!route->needs_login) {
+        const std::string& client = req.client;
+        call.admit_new = [this, &client]() -> std::optional<Reply> {
+            if (auto wait = limits_.new_player(client))
+                return too_many(*wait, "too many new players; try again later");
+            return std::nullopt;
+        };
+        return to_http(game_.run(run));
+    }
+
+    Game::PlayerRequest how;
+    how.command = is_post;
+    how.admit = [this](int64_t player) -> std::optional<Reply> {
+        if (auto wait = limits_.player(player)) return too_many(*wait);
+        return std::nullopt;
+    };
+    Reply reply = game_.run_as(token, how, run);
+    if (reply.status == 401) return without_login(reply);
+    return to_http(reply);
 }
 
 }  // namespace tw::server

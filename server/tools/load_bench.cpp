@@ -36,7 +36,8 @@ struct Sample {
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    size_t i = std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * static_cast<double>(v.size())));
+    size_t i =
+        std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * static_cast<double>(v.size())));
     return v[i];
 }
 
@@ -53,12 +54,18 @@ int main(int argc, char** argv) {
             double v = i + 1 < argc ? std::atof(argv[++i]) : lo;
             return std::clamp(v, lo, hi);
         };
-        if (a == "--clients") clients = static_cast<int>(next(1, 200));
-        else if (a == "--seconds") seconds = next(0.5, 60);
-        else if (a == "--port") port = static_cast<int>(next(1, 65535));
-        else if (a == "--new-connections") fresh_connections = true;
+        if (a == "--clients")
+            clients = static_cast<int>(next(1, 200));
+        else if (a == "--seconds")
+            seconds = next(0.5, 60);
+        else if (a == "--port")
+            port = static_cast<int>(next(1, 65535));
+        else if (a == "--new-connections")
+            fresh_connections = true;
         else {
-            std::fprintf(stderr, "usage: tarnwick-load-bench [--clients N] [--seconds S] [--port P] [--new-connections]\n");
+            std::fprintf(stderr,
+                         "usage: tarnwick-load-bench [--clients N] [--seconds S] [--port P] "
+                         "[--new-connections]\n");
             return 2;
         }
     }
@@ -73,7 +80,11 @@ int main(int argc, char** argv) {
         ServerOptions o;
         o.port = 0;
         o.db_path = (dir / "bench.db").string();
+        // Fifty players from one loopback address: no limits.
         o.rate_limit = 0;
+        o.network_rate_limit = 0;
+        o.new_players_per_hour = 0;
+        o.new_players_per_second = 0;
         o.seed = 1;
         std::string error;
         app = ServerApp::start(o, game_clock, error);
@@ -88,7 +99,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> tokens(static_cast<size_t>(clients));
     for (int c = 0; c < clients; ++c) {
         ClientResponse r = http_request(static_cast<uint16_t>(port), "POST", "/api/auth/guest",
-                                        "{\"deviceId\":\"bench-" + std::to_string(c) + "-" +
+                                        "{\"deviceId\":\"bench-device-" + std::to_string(c) + "-" +
                                             std::to_string(std::random_device{}()) + "\"}");
         tokens[static_cast<size_t>(c)] = tw::json::str(r.json, "token");
     }
@@ -96,7 +107,8 @@ int main(int argc, char** argv) {
     std::mutex mu;
     std::vector<Sample> samples;
     std::atomic<bool> go{false};
-    auto deadline = Steady::now() + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)) +
+    auto deadline = Steady::now() +
+                    std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)) +
                     std::chrono::milliseconds(100);
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
@@ -110,12 +122,15 @@ int main(int argc, char** argv) {
                 auto t0 = Steady::now();
                 ClientResponse r;
                 if (fresh_connections) {
-                    r = ep == 0 ? http_request(static_cast<uint16_t>(port), "GET", "/api/me/state", {}, token)
-                                : http_request(static_cast<uint16_t>(port), "POST", "/api/city/build",
-                                               "{\"building\":\"lumberMill\"}", token);
+                    r = ep == 0
+                            ? http_request(static_cast<uint16_t>(port), "GET", "/api/me/state", {},
+                                           token)
+                            : http_request(static_cast<uint16_t>(port), "POST", "/api/city/build",
+                                           "{\"building\":\"lumberMill\"}", token);
                 } else {
                     r = ep == 0 ? conn.request("GET", "/api/me/state", {}, token)
-                                : conn.request("POST", "/api/city/build", "{\"building\":\"lumberMill\"}", token);
+                                : conn.request("POST", "/api/city/build",
+                                               "{\"building\":\"lumberMill\"}", token);
                 }
                 double ms = std::chrono::duration<double, std::milli>(Steady::now() - t0).count();
                 mine.push_back({ep, r.status, ms});
@@ -131,7 +146,8 @@ int main(int argc, char** argv) {
     const char* names[] = {"GET /me/state", "POST /city/build"};
     std::printf("%d clients, %.1f s, %s connections\n", clients, elapsed,
                 fresh_connections ? "one per request" : "keep-alive");
-    std::printf("%-18s %9s %9s %8s %8s %8s  statuses\n", "endpoint", "requests", "req/s", "p50 ms", "p99 ms", "max ms");
+    std::printf("%-18s %9s %9s %8s %8s %8s  statuses\n", "endpoint", "requests", "req/s", "p50 ms",
+                "p99 ms", "max ms");
     std::vector<double> all;
     for (int ep = 0; ep < 2; ++ep) {
         std::vector<double> lat;
@@ -145,11 +161,12 @@ int main(int argc, char** argv) {
         std::string st;
         for (auto [code, n] : statuses) st += std::to_string(code) + ":" + std::to_string(n) + " ";
         std::printf("%-18s %9zu %9.0f %8.2f %8.2f %8.2f  %s\n", names[ep], lat.size(),
-                    static_cast<double>(lat.size()) / elapsed, percentile(lat, 50), percentile(lat, 99),
-                    percentile(lat, 100), st.c_str());
+                    static_cast<double>(lat.size()) / elapsed, percentile(lat, 50),
+                    percentile(lat, 99), percentile(lat, 100), st.c_str());
     }
-    std::printf("%-18s %9zu %9.0f %8.2f %8.2f %8.2f\n", "all", all.size(), static_cast<double>(all.size()) / elapsed,
-                percentile(all, 50), percentile(all, 99), percentile(all, 100));
+    std::printf("%-18s %9zu %9.0f %8.2f %8.2f %8.2f\n", "all", all.size(),
+                static_cast<double>(all.size()) / elapsed, percentile(all, 50), percentile(all, 99),
+                percentile(all, 100));
 
     if (app) {
         app->stop();

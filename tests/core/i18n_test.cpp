@@ -262,7 +262,7 @@ const std::map<std::string, std::string>& expected_placeholders() {
         {"alliance.help_all", "%d"},    {"alliance.helps_count", "%d%d"},
         {"alliance.helped_n", "%d"},    {"events.season", "%d"},
         {"events.week", "%d%d"},        {"events.next_teaser", "%s"},
-        {"shop.dynasty_level", "%d%s"},
+        {"shop.dynasty_level", "%d%s"}, {"about.version", "{v}"},
     };
     return table;
 }

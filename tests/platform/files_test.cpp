@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -139,6 +142,85 @@ TEST_F(FilesTest, ResourcesAreRegularFilesUnderTheRoot) {
     EXPECT_FALSE(files::resource_exists("data"));
     EXPECT_FALSE(files::resource_exists("missing.png"));
     EXPECT_EQ(files::read_resource("game.json"), "{}");
+}
+
+// The lookup reads TW_RESOURCE_DIR and XDG_DATA_DIRS; each case sets them and
+// the fixture puts them back.
+class ResourceLookup : public FilesTest {
+  protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        for (const char* name : {"TW_RESOURCE_DIR", "XDG_DATA_DIRS"}) {
+            const char* v = std::getenv(name);
+            saved_env.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+            ::unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_env)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        FilesTest::TearDown();
+    }
+    // A resource folder at `root` holding `files`.
+    void make_root(const std::string& root, const std::vector<std::string>& files) {
+        for (const std::string& f : files) {
+            fs::create_directories(fs::path(root + "/" + f).parent_path());
+            ASSERT_TRUE(files::write_file_atomic(root + "/" + f, "{}"));
+        }
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
+};
+
+TEST_F(ResourceLookup, CandidatesAreBesideTheBinaryThenXdgDataDirs) {
+    const std::string exe = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string installed = fs::path(exe).parent_path().string() + "/share/tarnwick";
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        std::vector<std::string> after_binary;
+    };
+    const Case cases[] = {
+        {nullptr, {"/usr/local/share/tarnwick", "/usr/share/tarnwick"}},
+        {"", {"/usr/local/share/tarnwick", "/usr/share/tarnwick"}},
+        {"/opt/a:/opt/b/", {"/opt/a/tarnwick", "/opt/b/tarnwick"}},
+        {"relative/dir::/c", {"/c/tarnwick"}},  // relative and empty entries are invalid
+        {"/", {"/tarnwick"}},
+    };
+    for (const Case& c : cases) {
+        c.xdg ? ::setenv("XDG_DATA_DIRS", c.xdg, 1) : ::unsetenv("XDG_DATA_DIRS");
+        std::vector<std::string> want = {installed, exe + "/share/tarnwick"};
+        want.insert(want.end(), c.after_binary.begin(), c.after_binary.end());
+        EXPECT_EQ(files::resource_root_candidates(), want) << (c.xdg ? c.xdg : "(unset)");
+    }
+    // A folder named on purpose is the only one.
+    ::setenv("TW_RESOURCE_DIR", "/somewhere/res", 1);
+    EXPECT_EQ(files::resource_root_candidates(), std::vector<std::string>{"/somewhere/res"});
+}
+
+// The names are the test's own, so that the folders beside the test program
+// (a build tree's resources) hold none of them.
+TEST_F(ResourceLookup, TheFirstFolderHoldingEveryRequiredFileIsChosen) {
+    make_root(path("a/tarnwick"), {"probe/rules.json"});
+    make_root(path("b/tarnwick"), {"probe/rules.json", "probe/en.json"});
+    make_root(path("c/tarnwick"), {"probe/rules.json", "probe/en.json"});
+    ::setenv("XDG_DATA_DIRS", (path("a") + ":" + path("b") + ":" + path("c")).c_str(), 1);
+    EXPECT_EQ(files::choose_resource_root({"probe/rules.json", "probe/en.json"}), "");
+    EXPECT_EQ(files::resource_root(), path("b/tarnwick"));
+    EXPECT_EQ(files::read_resource("probe/en.json"), "{}");
+    EXPECT_EQ(files::choose_resource_root({"probe/rules.json"}), "");
+    EXPECT_EQ(files::resource_root(), path("a/tarnwick"));
+}
+
+TEST_F(ResourceLookup, NoneHoldingThemSaysWhatIsMissingWhereAndKeepsTheRoot) {
+    make_root(path("a/tarnwick"), {"probe/rules.json"});
+    ::setenv("XDG_DATA_DIRS", (path("a") + ":" + path("gone")).c_str(), 1);
+    files::set_resource_root(path("kept"));
+    std::string message = files::choose_resource_root({"probe/rules.json", "probe/theme"});
+    EXPECT_NE(message.find("(probe/rules.json, probe/theme)"), std::string::npos) << message;
+    EXPECT_NE(message.find(path("a/tarnwick") + ": lacks probe/theme\n"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(path("gone/tarnwick") + ": not there"), std::string::npos) << message;
+    EXPECT_NE(message.find("TW_RESOURCE_DIR"), std::string::npos) << message;
+    EXPECT_EQ(files::resource_root(), path("kept"));
 }
 
 TEST(FilesStrip, RemovesSurroundingWhiteSpaceOnly) {

@@ -135,16 +135,15 @@ protected:
     fs::path dir;
 };
 
-TEST_F(BuildThemeTool, WritesTheCommittedThemeResource) {
+TEST_F(BuildThemeTool, WritesTheThemeResourceTheBuildShips) {
     fs::path out = dir / "tarnwick_theme";
     ToolRun r = run_tool("'" + out.string() + "'");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "build_theme: wrote " + out.string() + "\n");
-    const std::string committed = slurp(fs::path(files::resource_path("ui/theme/tarnwick_theme")));
-    ASSERT_FALSE(committed.empty());
-    EXPECT_TRUE(slurp(out) == committed) << "the tool writes another theme than the committed one: "
-                                             "run build_theme and commit ui/theme/tarnwick_theme";
-    auto t = Theme::from_text(committed);
+    const std::string shipped = slurp(fs::path(files::resource_path("ui/theme/tarnwick_theme")));
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_TRUE(slurp(out) == shipped) << "the build's theme resource is not the tool's output";
+    auto t = Theme::from_text(shipped);
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->default_font, "ui/fonts/Quillon Future Narrow.ttf");
     EXPECT_EQ(t->default_font_size, 30);

@@ -8,20 +8,24 @@ namespace tw::server::test {
 namespace {
 
 class AllianceTest : public ServerFixture {
-protected:
+  protected:
     void SetUp() override {
         use_rules([](Json& r) { r["alliance"]["maxMembers"] = 3; });
         start();
     }
     ClientResponse create(const Player& p, const std::string& name, const std::string& tag) {
-        return post("/alliances", {{"name", name}, {"tag", tag}, {"bannerColor", "c0392b"}, {"emblem", "crown"}}, p);
+        return post("/alliances",
+                    {{"name", name}, {"tag", tag}, {"bannerColor", "c0392b"}, {"emblem", "crown"}},
+                    p);
     }
     std::string create_ok(const Player& p, const std::string& name, const std::string& tag) {
         ClientResponse r = create(p, name, tag);
         EXPECT_EQ(r.status, 200) << r.body;
         return json::str(r.json, "id");
     }
-    Json search(const Player& p, const std::string& q) { return json::list(get("/alliances?q=" + q, p).json, "alliances"); }
+    Json search(const Player& p, const std::string& q) {
+        return json::list(get("/alliances?q=" + q, p).json, "alliances");
+    }
     Json alliance(const Player& p) { return get("/alliance", p).json; }
 };
 
@@ -43,9 +47,15 @@ TEST_F(AllianceTest, CreatingChecksNameTagColourAndEmblem) {
         {{{"name", 5}, {"tag", "AB"}}, 400},
         {{{"tag", "AB"}}, 400},
     };
-    for (const Case& c : cases) EXPECT_EQ(post("/alliances", c.body, p).status, c.status) << c.body.dump();
+    for (const Case& c : cases)
+        EXPECT_EQ(post("/alliances", c.body, p).status, c.status) << c.body.dump();
 
-    ClientResponse r = post("/alliances", {{"name", "  Iron Wolves "}, {"tag", "iw1"}, {"bannerColor", "#2980B9"}, {"emblem", "tower"}}, p);
+    ClientResponse r = post("/alliances",
+                            {{"name", "  Iron Wolves "},
+                             {"tag", "iw1"},
+                             {"bannerColor", "#2980B9"},
+                             {"emblem", "tower"}},
+                            p);
     ASSERT_EQ(r.status, 200) << r.body;
     Json a = alliance(p);
     EXPECT_EQ(json::str(a, "name"), "Iron Wolves");
@@ -85,14 +95,16 @@ TEST_F(AllianceTest, SearchMatchesNameOrTagAsPlainText) {
 }
 
 TEST_F(AllianceTest, JoinLeaveHandOverAndDissolve) {
-    Player leader = login("lead"), strong = login("strong"), weak = login("weak"), late = login("late");
+    Player leader = login("lead"), strong = login("strong"), weak = login("weak"),
+           late = login("late");
     std::string id = create_ok(leader, "Iron Wolves", "IWO");
     give_troops(strong, 500, 0, 0);
     state(strong);  // settles and stores the new power
     EXPECT_EQ(post("/alliances/" + id + "/join", Json::object(), strong).status, 200);
     EXPECT_EQ(post("/alliances/" + id + "/join", Json::object(), weak).status, 200);
-    EXPECT_EQ(post("/alliances/" + id + "/join", Json::object(), weak).status, 409);   // already in it
-    EXPECT_EQ(post("/alliances/" + id + "/join", Json::object(), late).status, 409);   // full at 3
+    EXPECT_EQ(post("/alliances/" + id + "/join", Json::object(), weak).status,
+              409);  // already in it
+    EXPECT_EQ(post("/alliances/" + id + "/join", Json::object(), late).status, 409);  // full at 3
     EXPECT_EQ(post("/alliances/999/join", Json::object(), late).status, 404);
 
     Json a = alliance(leader);
@@ -111,7 +123,8 @@ TEST_F(AllianceTest, JoinLeaveHandOverAndDissolve) {
     EXPECT_TRUE(json::object(state(leader), "player")["allianceId"].is_null());
     EXPECT_EQ(post("/alliances/" + id + "/join", Json::object(), late).status, 200);
 
-    for (const Player* m : {&strong, &weak, &late}) EXPECT_EQ(post("/alliance/leave", Json::object(), *m).status, 200);
+    for (const Player* m : {&strong, &weak, &late})
+        EXPECT_EQ(post("/alliance/leave", Json::object(), *m).status, 200);
     EXPECT_TRUE(search(leader, "IWO").empty());
     EXPECT_EQ(post("/alliances/" + id + "/join", Json::object(), leader).status, 404);
 }
@@ -121,25 +134,34 @@ TEST_F(AllianceTest, EveryAllianceRouteRefusesAPlayerOutsideOne) {
     struct Case {
         const char* method;
         const char* path;
-    } cases[] = {{"GET", "/alliance"},         {"POST", "/alliance/leave"},      {"GET", "/alliance/chat?after=0"},
-                 {"POST", "/alliance/chat"},   {"POST", "/alliance/help/1"},     {"POST", "/alliance/help-request"}};
+    } cases[] = {{"GET", "/alliance"},
+                 {"POST", "/alliance/leave"},
+                 {"GET", "/alliance/chat?after=0"},
+                 {"POST", "/alliance/chat"},
+                 {"POST", "/alliance/help/1"},
+                 {"POST", "/alliance/help-request"}};
     for (const Case& c : cases) {
         std::string body = std::string(c.path) == "/alliance/chat" ? R"({"text":"hi"})"
-                           : std::string(c.path) == "/alliance/help-request" ? R"({"building":"townHall"})"
-                                                                             : "{}";
-        ClientResponse r = http_request(port(), c.method, std::string("/api") + c.path, body, p.token);
+                           : std::string(c.path) == "/alliance/help-request"
+                               ? R"({"building":"townHall"})"
+                               : "{}";
+        ClientResponse r =
+            http_request(port(), c.method, std::string("/api") + c.path, body, p.token);
         EXPECT_EQ(r.status, 409) << c.path;
         EXPECT_EQ(json::str(r.json, "error"), "you are not in an alliance") << c.path;
     }
 }
 
 TEST_F(AllianceTest, HelpShortensTheConstructionOncePerMember) {
-    Player owner = login("owner"), h1 = login("helper1"), h2 = login("helper2"), stranger = login("stranger");
+    Player owner = login("owner"), h1 = login("helper1"), h2 = login("helper2"),
+           stranger = login("stranger");
     std::string id = create_ok(owner, "Builders", "BLD");
-    for (const Player* m : {&h1, &h2}) ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), *m).status, 200);
+    for (const Player* m : {&h1, &h2})
+        ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), *m).status, 200);
     create_ok(stranger, "Others", "OTH");
 
-    EXPECT_EQ(post("/alliance/help-request", {{"building", "townHall"}}, owner).status, 409);  // nothing building
+    EXPECT_EQ(post("/alliance/help-request", {{"building", "townHall"}}, owner).status,
+              409);  // nothing building
     give_resources(owner, 2000, 2000, 2000);
     set_levels(owner, {{"townHall", 4}});  // a construction longer than one help
     ASSERT_EQ(post("/city/build", {{"building", "townHall"}}, owner).status, 200);
@@ -160,7 +182,8 @@ TEST_F(AllianceTest, HelpShortensTheConstructionOncePerMember) {
 
     const Rules& rules = app_->game().rules();
     int64_t secs = Formulas::build_time_seconds(rules.building("townHall"), 5);
-    int64_t cut = std::max<int64_t>(rules.help_min_seconds, static_cast<int64_t>(std::llround(rules.help_share * secs)));
+    int64_t cut = std::max<int64_t>(rules.help_min_seconds,
+                                    static_cast<int64_t>(std::llround(rules.help_share * secs)));
     int64_t ends = json::integer(building_of(state(owner), "townHall"), "upgradeEndsAt");
 
     EXPECT_EQ(post("/alliance/help/" + rid, Json::object(), owner).status, 403);
@@ -197,7 +220,8 @@ TEST_F(AllianceTest, HelpStopsAtTheMaximumAndCanFinishTheWork) {
         ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), helpers.back()).status, 200);
     }
     ASSERT_EQ(post("/city/build", {{"building", "lumberMill"}}, owner).status, 200);  // 5 seconds
-    std::string rid = json::str(post("/alliance/help-request", {{"building", "lumberMill"}}, owner).json, "id");
+    std::string rid =
+        json::str(post("/alliance/help-request", {{"building", "lumberMill"}}, owner).json, "id");
     ASSERT_EQ(post("/alliance/help/" + rid, Json::object(), helpers[0]).status, 200);
     // Seven seconds off a five-second job: finished at once.
     EXPECT_EQ(level_of(state(owner), "lumberMill"), 1);
@@ -211,6 +235,53 @@ TEST_F(AllianceTest, HelpStopsAtTheMaximumAndCanFinishTheWork) {
     ClientResponse full = post("/alliance/help/" + rid, Json::object(), helpers[2]);
     EXPECT_EQ(full.status, 409);
     EXPECT_EQ(json::integer(json::list(alliance(owner), "helpRequests")[0], "helpsReceived"), 2);
+}
+
+// The helps belong to the construction: an owner who leaves (taking the
+// request along) and comes back asks again under a new id, and the count and
+// the helpers of the first request still hold.
+TEST_F(AllianceTest, LeavingAndRejoiningStartsNoNewHelpCount) {
+    use_rules([](Json& r) {
+        r["alliance"]["maxMembers"] = 4;
+        r["alliance"]["helpsMax"] = 2;
+    });
+    start();
+    Player owner = login("owner"), h1 = login("helper1"), h2 = login("helper2"),
+           h3 = login("helper3");
+    std::string id = create_ok(h1, "Builders", "BLD");
+    for (const Player* m : {&owner, &h2, &h3})
+        ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), *m).status, 200);
+    give_resources(owner, 2000, 2000, 2000);
+    set_levels(owner, {{"townHall", 4}});
+    ASSERT_EQ(post("/city/build", {{"building", "townHall"}}, owner).status, 200);
+    std::string first =
+        json::str(post("/alliance/help-request", {{"building", "townHall"}}, owner).json, "id");
+    ASSERT_EQ(post("/alliance/help/" + first, Json::object(), h1).status, 200);
+    int64_t ends = json::integer(building_of(state(owner), "townHall"), "upgradeEndsAt");
+
+    ASSERT_EQ(post("/alliance/leave", Json::object(), owner).status, 200);
+    ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), owner).status, 200);
+    ClientResponse again = post("/alliance/help-request", {{"building", "townHall"}}, owner);
+    ASSERT_EQ(again.status, 200) << again.body;
+    std::string second = json::str(again.json, "id");
+    EXPECT_GT(std::stoll(second), std::stoll(first));  // an id is never handed out twice
+
+    Json hr = json::list(alliance(h1), "helpRequests")[0];
+    EXPECT_EQ(json::integer(hr, "helpsReceived"), 1);
+    EXPECT_TRUE(json::boolean(hr, "helpedByMe"));
+    EXPECT_EQ(post("/alliance/help/" + second, Json::object(), h1).status, 409);
+    EXPECT_EQ(json::integer(building_of(state(owner), "townHall"), "upgradeEndsAt"), ends);
+    EXPECT_EQ(post("/alliance/help/" + second, Json::object(), h2).status, 200);
+
+    // The construction has had its two helps, however often it is asked for.
+    ASSERT_EQ(post("/alliance/leave", Json::object(), owner).status, 200);
+    ASSERT_EQ(post("/alliances/" + id + "/join", Json::object(), owner).status, 200);
+    std::string third =
+        json::str(post("/alliance/help-request", {{"building", "townHall"}}, owner).json, "id");
+    EXPECT_EQ(json::integer(json::list(alliance(h3), "helpRequests")[0], "helpsReceived"), 2);
+    ClientResponse capped = post("/alliance/help/" + third, Json::object(), h3);
+    EXPECT_EQ(capped.status, 409);
+    EXPECT_EQ(json::str(capped.json, "error"), "this construction needs no more help");
 }
 
 }  // namespace

@@ -11,12 +11,16 @@ namespace tw::server::test {
 namespace {
 
 class CityTest : public ServerFixture {
-protected:
+  protected:
     void SetUp() override { start(); }
 
     Json def(const std::string& id) { return app_->game().rules().building(id); }
-    Json resources(const Player& p) { return json::object(json::object(state(p), "city"), "resources"); }
-    ClientResponse build(const Player& p, const std::string& type) { return post("/city/build", {{"building", type}}, p); }
+    Json resources(const Player& p) {
+        return json::object(json::object(state(p), "city"), "resources");
+    }
+    ClientResponse build(const Player& p, const std::string& type) {
+        return post("/city/build", {{"building", type}}, p);
+    }
 };
 
 TEST_F(CityTest, ConstructionSpendsTheCostAndFinishesAfterItsTime) {
@@ -56,8 +60,9 @@ TEST_F(CityTest, ProductionAccruesLazilyAndStopsAtTheCapacity) {
     EXPECT_DOUBLE_EQ(json::real(resources(p), "wood"), cap);
     // A warehouse raises the cap for all three.
     set_levels(p, {{"warehouse", 1}});
-    EXPECT_DOUBLE_EQ(json::real(json::object(state(p), "city"), "capacity"),
-                     std::max(cap, static_cast<double>(Formulas::storage_capacity(def("warehouse"), 1))));
+    EXPECT_DOUBLE_EQ(
+        json::real(json::object(state(p), "city"), "capacity"),
+        std::max(cap, static_cast<double>(Formulas::storage_capacity(def("warehouse"), 1))));
 }
 
 TEST_F(CityTest, ProductionChangesAtTheInstantAConstructionEnds) {
@@ -68,8 +73,8 @@ TEST_F(CityTest, ProductionChangesAtTheInstantAConstructionEnds) {
     int64_t secs = Formulas::build_time_seconds(def("lumberMill"), 1);
     // Nobody asks until an hour after the mill was done.
     advance(static_cast<double>(secs) + 3600);
-    EXPECT_NEAR(json::real(resources(p), "wood"), after_cost + Formulas::production_per_hour(def("lumberMill"), 1),
-                1e-6);
+    EXPECT_NEAR(json::real(resources(p), "wood"),
+                after_cost + Formulas::production_per_hour(def("lumberMill"), 1), 1e-6);
 }
 
 TEST_F(CityTest, BuildRefusalsFollowTheRules) {
@@ -80,8 +85,8 @@ TEST_F(CityTest, BuildRefusalsFollowTheRules) {
         std::string building;
         std::string error_part;
     } cases[] = {
-        {{}, 100000, "walls", "locked"},                                          // needs town hall 3 and barracks
-        {{{"lumberMill", 1}}, 100000, "lumberMill", "town hall"},               // capped by town hall 1
+        {{}, 100000, "walls", "locked"},                           // needs town hall 3 and barracks
+        {{{"lumberMill", 1}}, 100000, "lumberMill", "town hall"},  // capped by town hall 1
         {{{"townHall", 25}}, 1e9, "townHall", "highest level"},
         {{}, 0, "lumberMill", "not enough resources"},
     };
@@ -132,24 +137,28 @@ TEST_F(CityTest, ParallelBuildsStartOneConstructionAndSpendOnce) {
             spent = Formulas::building_cost(def(t), level_of(s, t) + 1);
         }
     EXPECT_EQ(running, 1);
-    EXPECT_DOUBLE_EQ(json::real(json::object(json::object(s, "city"), "resources"), "wood"), 1000 - spent.wood);
+    EXPECT_DOUBLE_EQ(json::real(json::object(json::object(s, "city"), "resources"), "wood"),
+                     1000 - spent.wood);
 }
 
 TEST_F(CityTest, TrainingQueuesBatchesThatJoinTheTroops) {
     Player p = login("trainer");
-    EXPECT_EQ(post("/city/train", {{"troop", "spearmen"}, {"count", 5}}, p).status, 409);  // no barracks
+    EXPECT_EQ(post("/city/train", {{"troop", "spearmen"}, {"count", 5}}, p).status,
+              409);  // no barracks
     set_levels(p, {{"townHall", 2}, {"barracks", 1}});
     give_resources(p, 2000, 2000, 2000);
-    for (const Json& bad : {Json{{"troop", "spearmen"}, {"count", 0}}, Json{{"troop", "spearmen"}, {"count", 51}},
-                            Json{{"troop", "dragons"}, {"count", 1}}, Json{{"troop", "spearmen"}, {"count", "5"}},
-                            Json{{"troop", "spearmen"}}})
+    for (const Json& bad :
+         {Json{{"troop", "spearmen"}, {"count", 0}}, Json{{"troop", "spearmen"}, {"count", 51}},
+          Json{{"troop", "dragons"}, {"count", 1}}, Json{{"troop", "spearmen"}, {"count", "5"}},
+          Json{{"troop", "spearmen"}}})
         EXPECT_EQ(post("/city/train", bad, p).status, 400) << bad.dump();
 
     const Rules& rules = app_->game().rules();
     const TroopStats& spear = rules.troops[0];
     const TroopStats& cav = rules.troops[1];
     ASSERT_EQ(post("/city/train", {{"troop", "spearmen"}, {"count", 10}}, p).status, 200);
-    ASSERT_EQ(post("/city/train", {{"troop", "cavalry"}, {"count", 2.9}}, p).status, 200);  // counts as 2
+    ASSERT_EQ(post("/city/train", {{"troop", "cavalry"}, {"count", 2.0}}, p).status,
+              200);  // a whole number
     Json s = state(p);
     Json queue = json::list(json::object(s, "city"), "trainingQueue");
     ASSERT_EQ(queue.size(), 2u);

@@ -152,7 +152,7 @@ class ContractTest : public ServerFixture {
 
 TEST_F(ContractTest, GuestLogin) {
     ClientResponse r =
-        http_request(port(), "POST", "/api/auth/guest", R"({"deviceId": "contract-new"})");
+        http_request(port(), "POST", "/api/auth/guest", R"({"deviceId": "contract-new-device"})");
     ASSERT_EQ(r.status, 200);
     expect_shape(r.json, {{"token", Kind::Text}, {"playerId", Kind::Text}}, "login");
 }

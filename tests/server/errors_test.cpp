@@ -1,26 +1,34 @@
-// The error envelope, HTTP limits, methods and paths, the rate limit and
+// The error envelope, HTTP limits and framing, methods and paths, bodies and
 // keep-alive.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
-#include "server/http/rate_limiter.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace tw::server::test {
 namespace {
 
+// A chunk size as HTTP writes it.
+std::string hex(size_t n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%zx", n);
+    return buf;
+}
+
 class ErrorsTest : public ServerFixture {
-protected:
+  protected:
     void SetUp() override {
         start();
         p = login("errors");
     }
-    std::string head(const std::string& method, const std::string& path, const std::string& extra = {}) {
-        return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + p.token + "\r\n" +
-               extra;
+    std::string head(const std::string& method, const std::string& path,
+                     const std::string& extra = {}) {
+        return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+               p.token + "\r\n" + extra;
     }
     Player p;
 };
@@ -82,13 +90,15 @@ TEST_F(ErrorsTest, MapSquareIsClampedToTheWorldAndToFiftyTiles) {
 
 TEST_F(ErrorsTest, BodiesOverTheLimitAre413WhateverTheirFraming) {
     // Announced too long: refused before a byte of the body is read.
-    ClientResponse sized = raw_exchange(port(), head("POST", "/api/me/name",
-                                                     "Content-Type: application/json\r\nContent-Length: 70000\r\n\r\n"));
+    ClientResponse sized = raw_exchange(
+        port(), head("POST", "/api/me/name",
+                     "Content-Type: application/json\r\nContent-Length: 70000\r\n\r\n"));
     EXPECT_EQ(sized.status, 413);
     EXPECT_EQ(json::str(sized.json, "error"), "request body too large");
     // Chunked: one chunk larger than the limit.
-    ClientResponse chunked = raw_exchange(port(), head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n") +
-                                                      "11170\r\n" + std::string(1000, 'a'));
+    ClientResponse chunked =
+        raw_exchange(port(), head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n") +
+                                 "11170\r\n" + std::string(1000, 'a'));
     EXPECT_EQ(chunked.status, 413);
     // Many small chunks adding up past the limit.
     std::string many = head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n");
@@ -99,12 +109,15 @@ TEST_F(ErrorsTest, BodiesOverTheLimitAre413WhateverTheirFraming) {
     ClientResponse fits = post_raw("/me/name", body, p);
     EXPECT_EQ(fits.status, 400);
     // Headers beyond their own limit.
-    ClientResponse big_header = raw_exchange(port(), head("GET", "/api/me/state", "X-Big: " + std::string(9000, 'h') + "\r\n\r\n"));
+    ClientResponse big_header = raw_exchange(
+        port(), head("GET", "/api/me/state", "X-Big: " + std::string(9000, 'h') + "\r\n\r\n"));
     EXPECT_EQ(big_header.status, 431);
     // Negative or broken chunk sizes and garbage are refused, never read as a body.
-    EXPECT_EQ(raw_exchange(port(), head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n") + "-5\r\nabc\r\n")
-                  .status,
-              400);
+    EXPECT_EQ(
+        raw_exchange(port(), head("POST", "/api/me/name", "Transfer-Encoding: chunked\r\n\r\n") +
+                                 "-5\r\nabc\r\n")
+            .status,
+        400);
     EXPECT_EQ(raw_exchange(port(), "GARBAGE\r\n\r\n").status, 400);
 }
 
@@ -122,9 +135,11 @@ TEST_F(ErrorsTest, ARequestThatNeverFinishesIsDroppedAfterTheReadTime) {
 
 TEST_F(ErrorsTest, AClientThatExpectsContinueIsToldToGoOn) {
     std::string body = R"({"name":"Patient"})";
-    ClientResponse r = raw_exchange(port(), head("POST", "/api/me/name",
-                                                 "Expect: 100-continue\r\nContent-Type: application/json\r\n"
-                                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n"));
+    ClientResponse r =
+        raw_exchange(port(), head("POST", "/api/me/name",
+                                  "Expect: 100-continue\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n"));
     // The interim answer comes before any body was sent.
     EXPECT_EQ(r.status, 100);
 }
@@ -144,43 +159,143 @@ TEST_F(ErrorsTest, KeepAliveServesSeveralRequestsOnOneConnection) {
     EXPECT_TRUE(c.reused());
 }
 
-TEST_F(ErrorsTest, OneLoginSendingTooFastGets429) {
-    ServerOptions o = options_;
-    o.rate_limit = 5;  // bursts of 10
-    start(o);
-    Player fast = login("fast"), calm = login("calm");
-    HttpConnection c(port());
-    int limited = 0;
-    for (int i = 0; i < 20; ++i) limited += c.request("GET", "/api/season", {}, fast.token).status == 429;
-    EXPECT_GE(limited, 5);
-    EXPECT_EQ(get("/season", calm).status, 200);  // others are not slowed
-    ClientResponse r = c.request("GET", "/api/season", {}, fast.token);
-    EXPECT_EQ(r.status, 429);
-    EXPECT_EQ(json::str(r.json, "error"), "too many requests");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(c.request("GET", "/api/season", {}, fast.token).status, 200);
+// A body whose length two readers could see differently would let the rest
+// of it pass as a request of its own (request smuggling): each such request
+// is refused and its connection closed, so nothing after it is read.
+TEST_F(ErrorsTest, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
+    const std::string smuggled = "GET /api/me/state HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string chunked_body = hex(smuggled.size()) + "\r\n" + smuggled + "\r\n0\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string framing;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"a coding other than chunked", "Transfer-Encoding: gzip\r\n", smuggled, 400},
+        {"chunked not last", "Transfer-Encoding: chunked, gzip\r\n", chunked_body, 400},
+        {"chunked not last, in two fields",
+         "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n", chunked_body, 400},
+        {"a coding beside a length", "Transfer-Encoding: gzip\r\nContent-Length: 2\r\n",
+         "{}" + smuggled, 400},
+        {"a length, then chunked", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
+         chunked_body, 400},
+        {"chunked, then a length", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n",
+         chunked_body, 400},
+        {"two lengths that differ", "Content-Length: 2\r\nContent-Length: 40\r\n", "{}" + smuggled,
+         400},
+        {"an empty coding list", "Transfer-Encoding: ,\r\n", smuggled, 400},
+        {"a coding not served, then chunked", "Transfer-Encoding: gzip, chunked\r\n", chunked_body,
+         501},
+    };
+    for (const Case& c : cases) {
+        bool closed = false;
+        std::string got =
+            raw_stream(port(),
+                       head("POST", "/api/me/name",
+                            "Content-Type: application/json\r\n" + c.framing + "\r\n") +
+                           c.body,
+                       closed);
+        EXPECT_EQ(got.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status))
+            << c.what << ": " << got;
+        EXPECT_EQ(got.find("HTTP/1.1", 1), std::string::npos) << c.what << ": a second answer came";
+        EXPECT_TRUE(closed) << c.what;
+    }
+    // HTTP/1.0 knows no chunked coding: a Transfer-Encoding there is broken framing.
+    bool closed = false;
+    std::string old =
+        raw_stream(port(),
+                   "POST /api/me/name HTTP/1.0\r\nAuthorization: Bearer " + p.token +
+                       "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                       chunked_body,
+                   closed);
+    EXPECT_EQ(old.substr(9, 3), "400") << old;
+    EXPECT_TRUE(closed);
+    // Sound chunked framing is served, and the connection stays open for the next request.
+    std::string name = R"({"name":"Chunky"})";
+    std::string chunked =
+        head("POST", "/api/me/name",
+             "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n") +
+        "5\r\n" + name.substr(0, 5) + "\r\n" + hex(name.size() - 5) + "\r\n" + name.substr(5) +
+        "\r\n0\r\n\r\n" + head("GET", "/api/season", "Connection: close\r\n\r\n");
+    std::string both = raw_stream(port(), chunked, closed);
+    EXPECT_EQ(both.substr(0, 12), "HTTP/1.1 200") << both;
+    EXPECT_NE(both.find("HTTP/1.1 200", 12), std::string::npos) << both;
+    EXPECT_EQ(json::str(json::object(state(p), "player"), "name"), "Chunky");
 }
 
-// The default limit against the client at its busiest: the state poll every
-// 5 s, the chat poll every 3 s and the events poll every 10 s all at once,
-// a help-all through 19 requests 0.12 s apart with the reload after it, and
-// a fling across the map that fetches every few tiles, one fetch at a time,
-// followed by the state and the season. Not one request may be refused.
-TEST(RateLimitTest, TheClientsBusiestPlayIsNeverLimited) {
-    using std::chrono::milliseconds;
-    RouterOptions ro = router_options(ServerOptions{});
-    RateLimiter limiter(ro.rate_per_second, ro.rate_burst);
-    std::vector<milliseconds> sends;
-    for (int t = 0; t < 120'000; t += 5000) sends.emplace_back(t);
-    for (int t = 0; t < 120'000; t += 3000) sends.emplace_back(t);
-    for (int t = 0; t < 120'000; t += 10'000) sends.emplace_back(t);
-    for (int i = 0; i <= 19; ++i) sends.emplace_back(30'000 + 120 * i);
-    for (int i = 0; i < 12; ++i) sends.emplace_back(30'500 + 40 * i);
-    sends.emplace_back(31'000);
-    sends.emplace_back(31'000);
-    std::sort(sends.begin(), sends.end());
-    const std::chrono::steady_clock::time_point start{};
-    for (milliseconds t : sends) EXPECT_TRUE(limiter.allow("client", start + t)) << "at " << t.count() << " ms";
+TEST_F(ErrorsTest, HeadersAndBodiesMustSayOneThingClearly) {
+    std::string body = R"({"name":"Typed"})";
+    auto with = [&](const std::string& headers) {
+        return raw_exchange(
+            port(), head("POST", "/api/me/name",
+                         headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n") +
+                        body);
+    };
+    struct Case {
+        std::string headers;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"", 415, "the body must be application/json"},
+        {"Content-Type: text/plain\r\n", 415, "the body must be application/json"},
+        {"Content-Type: application/jsonp\r\n", 415, "the body must be application/json"},
+        {"Content-Type: application/x-www-form-urlencoded\r\n", 415,
+         "the body must be application/json"},
+        {"Content-Type: application/json\r\nAuthorization: Bearer someone-else\r\n", 400,
+         "more than one Authorization header"},
+        {"Content-Type: Application/JSON; charset=utf-8\r\n", 200, ""},
+    };
+    for (const Case& c : cases) {
+        ClientResponse r = with(c.headers);
+        EXPECT_EQ(r.status, c.status) << c.headers;
+        EXPECT_EQ(json::str(r.json, "error"), c.error) << c.headers;
+    }
+    // A POST without a body needs no Content-Type (the client marks a
+    // report read that way).
+    ClientResponse bare = raw_exchange(port(), head("POST", "/api/alliance/leave", "\r\n"));
+    EXPECT_EQ(bare.status, 409);
+    EXPECT_EQ(json::str(bare.json, "error"), "you are not in an alliance");
+    ClientResponse read = http_request(port(), "POST", "/api/reports/1/read", {}, p.token);
+    EXPECT_EQ(read.status, 404);
+    EXPECT_EQ(json::str(read.json, "error"), "unknown report");
+}
+
+TEST_F(ErrorsTest, KeysGivenTwiceAndCountsWithAFractionAreRefused) {
+    set_levels(p, {{"barracks", 1}});
+    give_resources(p, 5000, 5000, 5000);
+    give_troops(p, 10, 0, 0);
+    struct Case {
+        const char* path;
+        std::string body;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"/city/build", R"({"building":"lumberMill","building":"quarry"})", 400,
+         "a key appears twice in the JSON body"},
+        {"/attack",
+         R"({"targetType":"camp","targetId":"camp-1","troops":{"spearmen":1,"spearmen":10}})", 400,
+         "a key appears twice in the JSON body"},
+        {"/city/train", R"({"troop":"spearmen","count":1.9})", 400, "count must be a whole number"},
+        {"/city/train", R"({"troop":"spearmen","count":-0.5})", 400,
+         "count must be a whole number"},
+        {"/city/train", R"({"troop":"spearmen","count":1e300})", 400,
+         "count must be a whole number"},
+        {"/city/train", R"({"troop":"spearmen","count":"3"})", 400, "count must be a whole number"},
+        {"/tutorial", R"({"step":2.5})", 400, "step must be a whole number"},
+        {"/attack", R"({"targetType":"camp","targetId":"camp-1","troops":{"spearmen":0.5}})", 400,
+         "troop counts must be whole numbers"},
+        // The same key in two objects is no repetition; 2.0 is the number 2.
+        {"/city/train", R"({"troop":"spearmen","count":2.0,"x":{"count":1}})", 200, ""},
+        {"/tutorial", R"({"step":3.0})", 200, ""},
+    };
+    for (const Case& c : cases) {
+        ClientResponse r = post_raw(c.path, c.body, p);
+        EXPECT_EQ(r.status, c.status) << c.body << ": " << r.body;
+        EXPECT_EQ(json::str(r.json, "error"), c.error) << c.body;
+    }
+    Json queue = json::list(json::object(state(p), "city"), "trainingQueue");
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(json::integer(queue[0], "count"), 2);
 }
 
 }  // namespace

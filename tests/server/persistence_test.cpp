@@ -1,13 +1,10 @@
 // What survives a restart, in-process and as a real process that is killed.
 
 #include <csignal>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <thread>
 
+#include "server/db/schema.hpp"
+#include "server/game/auth.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace tw::server::test {
@@ -36,7 +33,8 @@ TEST_F(PersistenceTest, ARestartKeepsPlayersCitiesAlliancesAndTheClock) {
     EXPECT_EQ(login("keeper").id, p.id);
     // The world is made once, not again at each start.
     Json map_after = get("/map?x=25&y=25&r=50", p).json;
-    EXPECT_EQ(json::list(map_after, "tiles").size(), json::list(json::decode(map_before).value(), "tiles").size());
+    EXPECT_EQ(json::list(map_after, "tiles").size(),
+              json::list(json::decode(map_before).value(), "tiles").size());
 }
 
 TEST_F(PersistenceTest, AClockSetBackNeverRewindsTheGame) {
@@ -50,80 +48,66 @@ TEST_F(PersistenceTest, AClockSetBackNeverRewindsTheGame) {
     EXPECT_GE(json::integer(state(p), "serverTime"), seen);
 }
 
+// A file written before logins expired and helps were counted per
+// construction: its tokens still work, its players are not taken for idle
+// guests, and the helps given still count.
+TEST_F(PersistenceTest, AFileOfTheFirstVersionKeepsItsLoginsPlayersAndHelps) {
+    const std::string owner_token(64, 'a'), helper_token(64, 'b');
+    {
+        Db db;
+        ASSERT_EQ(db.open(options_.db_path), "");
+        ASSERT_EQ(migrate(db, 1), "");
+        for (const char* key : {"clock_ms", "season_start_ms"}) set_meta_int(db, key, START_MS);
+        set_meta_int(db, "world_made", 1);
+        db.run(
+            "INSERT INTO alliances VALUES(1, 'Old Guard', 'old guard', 'OLD', '#c0392b', 'shield', "
+            "?)",
+            START_MS);
+        for (int64_t id : {1, 2}) {
+            db.run(
+                "INSERT INTO players(id, device_hash, name, created_at, alliance_id, "
+                "alliance_role, joined_at) "
+                "VALUES(?, ?, ?, ?, 1, ?, ?)",
+                id, "hash-" + std::to_string(id), id == 1 ? "Owner" : "Helper", START_MS,
+                id == 1 ? "leader" : "member", START_MS);
+            db.run(
+                "INSERT INTO cities(id, player_id, x, y, wood, stone, gold, resources_at) "
+                "VALUES(?, ?, ?, ?, 0, 0, 0, ?)",
+                id, id, 3 * id, 3 * id, START_MS);
+            for (const char* type : BUILDING_IDS)
+                db.run("INSERT INTO buildings(city_id, type, level) VALUES(?, ?, ?)", id, type,
+                       std::string(type) == "townHall" ? 4 : 0);
+            db.run("INSERT INTO tokens(hash, player_id, created_at) VALUES(?, ?, ?)",
+                   sha256_hex(id == 1 ? owner_token : helper_token), id, START_MS);
+        }
+        db.run(
+            "UPDATE buildings SET upgrade_ends_at = ?, upgrade_seconds = 3600 WHERE city_id = 1 "
+            "AND type = 'townHall'",
+            START_MS + 3'600'000);
+        db.run("INSERT INTO help_requests VALUES(7, 1, 1, 1, 'townHall', 5, 1, ?)", START_MS);
+        db.run("INSERT INTO helps VALUES(7, 2)");
+    }
+    start();
+    Player owner{owner_token, "1"}, helper{helper_token, "2"};
+    EXPECT_EQ(json::str(json::object(state(owner), "player"), "name"), "Owner");
+    Json requests = json::list(get("/alliance", helper).json, "helpRequests");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(json::str(requests[0], "id"), "7");
+    EXPECT_EQ(json::integer(requests[0], "helpsReceived"), 1);
+    EXPECT_TRUE(json::boolean(requests[0], "helpedByMe"));
+    EXPECT_EQ(post("/alliance/help/7", Json::object(), helper).status, 409);
+
+    advance(8 * 24 * 3600);
+    login("newcomer");
+    EXPECT_EQ(state(owner)["player"]["id"], "1");
+    EXPECT_EQ(state(helper)["player"]["id"], "2");
+}
+
 #ifdef TW_SERVER_BINARY
 
-// The real binary as a child process with its output on a pipe.
-class ChildServer {
-public:
-    // `sigint_ignored`: start it as a shell starts a background job.
-    explicit ChildServer(const std::vector<std::string>& args, bool sigint_ignored = false) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (sigint_ignored) std::signal(SIGINT, SIG_IGN);
-            dup2(out[1], 1);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 2);
-            close(out[0]);
-            std::vector<char*> argv;
-            std::string bin = TW_SERVER_BINARY;
-            argv.push_back(bin.data());
-            std::vector<std::string> copy = args;
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(bin.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = fdopen(out[0], "r");
-    }
-    ~ChildServer() {
-        if (pid_ > 0 && !waited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_) fclose(out_);
-    }
-    std::string first_line() {
-        char buf[256] = {};
-        if (!out_ || !fgets(buf, sizeof buf, out_)) return {};
-        std::string line(buf);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        return line;
-    }
-    uint16_t port_from(const std::string& address) {
-        return static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
-    }
-    // Sends a signal and gives the exit status: -1 when a signal ended it,
-    // -2 when it was still running ten seconds later (then it is killed).
-    int stop_with(int sig) {
-        kill(pid_, sig);
-        int status = 0;
-        for (int i = 0; i < 1000; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                waited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -2;
-    }
-    int wait_exit() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-    bool waited_ = false;
-};
-
 std::vector<std::string> child_args(const std::string& db, const std::string& scale) {
-    return {"--listen", "127.0.0.1:0", "--db", db, "--time-scale", scale, "--seed", "7", "--rate-limit", "0"};
+    return {"--listen", "127.0.0.1:0", "--db",         db, "--time-scale", scale,
+            "--seed",   "7",           "--rate-limit", "0"};
 }
 
 TEST_F(PersistenceTest, TheBinaryPrintsItsAddressRunsAFastClockAndStopsOnSigterm) {
@@ -131,10 +115,13 @@ TEST_F(PersistenceTest, TheBinaryPrintsItsAddressRunsAFastClockAndStopsOnSigterm
     std::string address = s.first_line();
     ASSERT_EQ(address.rfind("http://127.0.0.1:", 0), 0u) << address;
     uint16_t port = s.port_from(address);
-    ClientResponse login = http_request(port, "POST", "/api/auth/guest", R"({"deviceId":"child"})");
+    ClientResponse login =
+        http_request(port, "POST", "/api/auth/guest", R"({"deviceId":"child-device-0001"})");
     ASSERT_EQ(login.status, 200);
     std::string token = json::str(login.json, "token");
-    ASSERT_EQ(http_request(port, "POST", "/api/city/build", R"({"building":"lumberMill"})", token).status, 200);
+    ASSERT_EQ(
+        http_request(port, "POST", "/api/city/build", R"({"building":"lumberMill"})", token).status,
+        200);
     // Five game seconds are five milliseconds at this scale.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Json st = http_request(port, "GET", "/api/me/state", {}, token).json;
@@ -143,7 +130,7 @@ TEST_F(PersistenceTest, TheBinaryPrintsItsAddressRunsAFastClockAndStopsOnSigterm
 }
 
 TEST_F(PersistenceTest, SigintStopsItEvenWhenStartedWithSigintIgnored) {
-    ChildServer s(child_args(dir_.file("bg.db"), "1"), true);
+    ChildServer s(child_args(dir_.file("bg.db"), "1"), {.sigint_ignored = true});
     ASSERT_FALSE(s.first_line().empty());
     EXPECT_EQ(s.stop_with(SIGINT), 0);
 }
@@ -154,11 +141,17 @@ TEST_F(PersistenceTest, NothingCommittedIsLostWhenTheProcessIsKilled) {
     {
         ChildServer s(child_args(db, "1"));
         uint16_t port = s.port_from(s.first_line());
-        ClientResponse login = http_request(port, "POST", "/api/auth/guest", R"({"deviceId":"victim","name":"Vic"})");
+        ClientResponse login = http_request(port, "POST", "/api/auth/guest",
+                                            R"({"deviceId":"victim-device-0001","name":"Vic"})");
         token = json::str(login.json, "token");
         id = json::str(login.json, "playerId");
-        ASSERT_EQ(http_request(port, "POST", "/api/city/build", R"({"building":"quarry"})", token).status, 200);
-        ASSERT_EQ(http_request(port, "POST", "/api/alliances", R"({"name":"Survivors","tag":"SRV"})", token).status, 200);
+        ASSERT_EQ(
+            http_request(port, "POST", "/api/city/build", R"({"building":"quarry"})", token).status,
+            200);
+        ASSERT_EQ(http_request(port, "POST", "/api/alliances",
+                               R"({"name":"Survivors","tag":"SRV"})", token)
+                      .status,
+                  200);
         EXPECT_EQ(s.stop_with(SIGKILL), -1);
     }
     ChildServer again(child_args(db, "1"));
@@ -167,13 +160,18 @@ TEST_F(PersistenceTest, NothingCommittedIsLostWhenTheProcessIsKilled) {
     EXPECT_EQ(json::str(json::object(st, "player"), "id"), id);
     EXPECT_EQ(json::str(json::object(st, "player"), "allianceTag"), "SRV");
     EXPECT_FALSE(building_of(st, "quarry")["upgradeEndsAt"].is_null());
-    EXPECT_EQ(json::str(http_request(port, "POST", "/api/auth/guest", R"({"deviceId":"victim"})").json, "playerId"), id);
+    EXPECT_EQ(json::str(http_request(port, "POST", "/api/auth/guest",
+                                     R"({"deviceId":"victim-device-0001"})")
+                            .json,
+                        "playerId"),
+              id);
 }
 
 TEST_F(PersistenceTest, BadCommandLinesExitWithAnError) {
     EXPECT_EQ(ChildServer({"--listen", "nonsense"}).wait_exit(), 2);
     EXPECT_EQ(ChildServer({"--time-scale", "0"}).wait_exit(), 2);
-    EXPECT_EQ(ChildServer({"--listen", "127.0.0.1:0", "--db", dir_.file("x.db"), "--rules", dir_.file("none.json")})
+    EXPECT_EQ(ChildServer({"--listen", "127.0.0.1:0", "--db", dir_.file("x.db"), "--rules",
+                           dir_.file("none.json")})
                   .wait_exit(),
               1);
     EXPECT_EQ(ChildServer({"--help"}).wait_exit(), 0);

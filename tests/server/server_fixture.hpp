@@ -3,13 +3,16 @@
 // in a temporary folder and a manual clock the test moves forward.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/app/server_app.hpp"
 #include "server/tools/http_client.hpp"
@@ -23,21 +26,25 @@ struct Player {
 
 // A temporary folder, removed at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
+
+// A device id the server accepts, made from a short label ("device-" and the
+// label, padded): the same label always gives the same id.
+std::string device_id(const std::string& label);
 
 // The rules document of the source tree with changes applied to it.
 std::string rules_with(const std::function<void(Json&)>& change);
 
 class ServerFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr int64_t START_MS = 1'700'000'000'000;
 
     ServerFixture();
@@ -55,6 +62,7 @@ protected:
     void advance(double seconds) { clock_.advance_s(seconds); }
     int64_t now_ms() { return clock_.now_ms(); }
 
+    // A guest login of the device with this label (see device_id).
     Player login(const std::string& device, const std::string& name = {});
     ClientResponse get(const std::string& path, const Player& p);
     ClientResponse post(const std::string& path, const Json& body, const Player& p);
@@ -75,6 +83,39 @@ protected:
     std::unique_ptr<ServerApp> app_;
     std::thread thread_;
 };
+
+#ifdef TW_SERVER_BINARY
+
+// How a ChildServer is started.
+struct ChildLaunch {
+    bool sigint_ignored = false;  // as a shell starts a background job
+    int max_open_files = 0;       // its file descriptor limit; 0: the test's own
+};
+
+// The real binary as a child process with its output on a pipe.
+class ChildServer {
+  public:
+    explicit ChildServer(const std::vector<std::string>& args, ChildLaunch launch = {});
+    ~ChildServer();
+    ChildServer(const ChildServer&) = delete;
+    ChildServer& operator=(const ChildServer&) = delete;
+
+    std::string first_line();
+    static uint16_t port_from(const std::string& address);
+    // Sends a signal and gives the exit status: -1 when a signal ended it,
+    // -2 when it was still running ten seconds later (then it is killed).
+    int stop_with(int sig);
+    int wait_exit();
+    // Processor time the process has used so far (user and system).
+    double cpu_seconds() const;
+
+  private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+    bool waited_ = false;
+};
+
+#endif
 
 // Level of a building in a state document.
 int64_t level_of(const Json& state, const std::string& type);

@@ -24,14 +24,15 @@ bool make_certificate(const std::string& cert_path, const std::string& key_path)
         X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                                   -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(cert, name);
         ok = X509_sign(cert, key, EVP_sha256()) > 0;
     }
     FILE* c = ok ? std::fopen(cert_path.c_str(), "w") : nullptr;
     FILE* k = ok ? std::fopen(key_path.c_str(), "w") : nullptr;
-    ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    ok = c && k && PEM_write_X509(c, cert) &&
+         PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
     if (c) std::fclose(c);
     if (k) std::fclose(k);
     X509_free(cert);
@@ -49,9 +50,11 @@ TEST_F(TlsTest, ServesTheApiOverHttpsWithTheGivenCertificate) {
     o.tls_key = key;
     start(o);
     EXPECT_EQ(app_->address().rfind("https://127.0.0.1:", 0), 0u);
-    ClientResponse login = https_request(port(), cert, "POST", "/api/auth/guest", R"({"deviceId":"tls"})");
+    ClientResponse login = https_request(port(), cert, "POST", "/api/auth/guest",
+                                         R"({"deviceId":"tls-device-00001"})");
     ASSERT_EQ(login.status, 200) << login.body;
-    ClientResponse st = https_request(port(), cert, "GET", "/api/me/state", {}, json::str(login.json, "token"));
+    ClientResponse st =
+        https_request(port(), cert, "GET", "/api/me/state", {}, json::str(login.json, "token"));
     EXPECT_EQ(st.status, 200);
     EXPECT_TRUE(json::has(st.json, "serverTime"));
     // Plain HTTP on the TLS port gets no answer.

@@ -12,7 +12,10 @@
 #include "platform/label.hpp"
 #include "platform/switch.hpp"
 #include "platform/text_field.hpp"
+#include "ui/components/about_panel.hpp"
 #include "ui/components/modal_frame.hpp"
+#include "ui/components/replay_setting.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -96,6 +99,24 @@ SettingsPanel::SettingsPanel() {
         if (on) Sfx::instance().play("click");
     });
 
+    auto* replay_row = col->add<HBox>(20);
+    replay_row->name = "skip_replays_row";
+    auto* replay_label = replay_row->add<Label>(i18n.t("battle.skipToResult"));
+    replay_label->name = "skip_replays_label";
+    replay_label->h_expand = true;
+    replay_label->v_flag = SizeFlag::Center;
+    replay_label->set_color(INK);
+    skip_replays_ = replay_row->add<Switch>("", ReplaySetting::skip_to_result());
+    skip_replays_->name = "skip_replays_switch";
+    skip_replays_->v_flag = SizeFlag::Center;
+    skip_replays_->set_color_override("track_on", palette::theme::GOLD);
+    skip_replays_->set_color_override("track_off", palette::theme::DISABLED_BG);
+    skip_replays_->set_color_override("knob", palette::theme::FIELD_BG);
+    skip_replays_->toggled.connect(lifetime(), [](bool on) {
+        ReplaySetting::set_skip_to_result(on);
+        Sfx::instance().play("click");
+    });
+
     server_section_ = col->add<VBox>(14);
     server_section_->name = "server_section";
     heading(*server_section_, i18n.t("settings.serverUrl"), "server_heading");
@@ -109,6 +130,16 @@ SettingsPanel::SettingsPanel() {
     apply_->custom_min_size = {0, 80};
     apply_->pressed.connect(lifetime(), [this] { apply_url(); });
     server_section_->hide();
+
+    auto* about = col->add<Button>(i18n.t("settings.about"));
+    about->name = "about";
+    about->set_focusable(false);
+    about->custom_min_size = {0, 80};
+    about->pressed.connect(lifetime(), [this] {
+        Sfx::instance().play("click");
+        // On top of this panel, on the same overlay.
+        if (auto* overlay = dynamic_cast<Control*>(parent())) AboutPanel::open(*overlay);
+    });
 
     close_btn_ = col->add<Button>(i18n.t("settings.close"));
     close_btn_->name = "close";

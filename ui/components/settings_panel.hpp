@@ -1,9 +1,10 @@
 #pragma once
 // The full-screen dialog behind the gear button: the language (EN, RO), the
-// interface sounds, and, revealed by tapping the title five times, the game
-// server's address (for pointing the client at another deployment). Its own
-// texts stay in the language it was opened in; what it changes is stored by
-// I18n, Sfx and Net.
+// interface sounds, whether battle reports show their outcome at once instead
+// of playing their replay, and, revealed by tapping the title five times, the
+// game server's address (for pointing the client at another deployment). Its
+// own texts stay in the language it was opened in; what it changes is stored
+// by I18n, Sfx, ReplaySetting and Net.
 
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ class SettingsPanel : public Control {
     Button& title_button() { return *title_; }
     Button& language_button(const std::string& code);
     Switch& sound_switch() { return *sound_; }
+    Switch& skip_replays_switch() { return *skip_replays_; }
     TextField& url_field() { return *url_; }
     Button& apply_button() { return *apply_; }
     Button& close_button() { return *close_btn_; }
@@ -58,6 +60,7 @@ class SettingsPanel : public Control {
     Button* title_ = nullptr;
     std::vector<std::pair<std::string, Button*>> languages_;
     Switch* sound_ = nullptr;
+    Switch* skip_replays_ = nullptr;
     VBox* server_section_ = nullptr;
     TextField* url_ = nullptr;
     Button* apply_ = nullptr;

@@ -69,7 +69,47 @@ inline constexpr std::array<Color, 8> BANNERS{rgb(0xc0392b), rgb(0x2980b9), rgb(
 namespace map {}  // namespace map
 
 // The battle replay: field, sides, effects, banner.
-namespace battle {}  // namespace battle
+namespace battle {
+// The dusk sky over the field, darkest at the top, the low sun and the hills.
+inline constexpr Color SKY_TOP = rgb(0x1a1422);
+inline constexpr Color SKY_LOW = rgb(0x6b3b3f);
+inline constexpr Color STAR = rgb(0xf3e4c3, 0.55f);
+inline constexpr Color SUN = rgb(0xf2a65a);
+inline constexpr Color SUN_HALO = rgb(0xe8894f, 0.45f);
+inline constexpr Color HILLS_FAR = rgb(0x4a3041);
+inline constexpr Color HILLS_NEAR = rgb(0x33262b);
+inline constexpr Color PINES = rgb(0x272023);
+// The trampled ground the armies meet on, hazy far off and darker near.
+inline constexpr Color GROUND_FAR = rgb(0x7a5f43);
+inline constexpr Color GROUND_NEAR = rgb(0x3f3025);
+inline constexpr Color GROUND_EDGE = rgb(0x9a7a52);
+inline constexpr Color TRAMPLED = rgb(0x8a6c48, 0.35f);
+inline constexpr Color TUFT = rgb(0x7d8a3f);
+inline constexpr Color TUFT_DARK = rgb(0x566133);
+inline constexpr Color PEBBLE = rgb(0x9a8769);
+inline constexpr Color ROCK = rgb(0x6f6354);
+inline constexpr Color ROCK_LIGHT = rgb(0x918372);
+inline constexpr Color BUSH = rgb(0x3f4a26);
+inline constexpr Color BUSH_LIGHT = rgb(0x56632f);
+inline constexpr Color POLE = rgb(0x4a3119);
+inline constexpr Color FINIAL = rgb(0xd9a441);
+// The two sides: figures, standards and counts.
+inline constexpr Color ATTACKER = rgb(0x5aa9e6);
+inline constexpr Color DEFENDER = rgb(0xe06c5a);
+inline constexpr Color FIGURE_SHADOW = rgb(0x000000, 0.32f);
+// Effects of a landing round.
+inline constexpr Color FLASH = rgb(0xffffbf, 0.9f);
+inline constexpr Color DUST = {0.75f, 0.68f, 0.55f, 0.6f};
+inline constexpr Color ARROW = rgb(0xffffff, 0.9f);
+// The outcome.
+inline constexpr Color VICTORY = rgb(0x9ad17f);
+inline constexpr Color DEFEAT = rgb(0xe8907a);
+inline constexpr Color LOOT = rgb(0xf3e4c3);
+// Texts on the field: a dark outline, and plates behind the banner and loot.
+inline constexpr Color OUTLINE = rgb(0x140e0a);
+inline constexpr Color PLATE = rgb(0x140e0a, 0.62f);
+inline constexpr Color PLATE_EDGE = rgb(0xd9a441, 0.55f);
+}  // namespace battle
 
 // The events screen and the shop, beyond the social palette.
 namespace events {}  // namespace events

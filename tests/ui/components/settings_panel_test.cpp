@@ -1,5 +1,6 @@
 // The settings panel on the UI overlay of a headless game: the hidden server
-// section, the language buttons, the sound switch, the address, closing.
+// section, the language buttons, the sound and skip-replays switches, the
+// address, closing.
 
 #include "ui/components/settings_panel.hpp"
 
@@ -15,6 +16,7 @@
 #include "platform/switch.hpp"
 #include "platform/text_field.hpp"
 #include "tests/main/shell_env.hpp"
+#include "ui/components/replay_setting.hpp"
 
 namespace tw {
 namespace {
@@ -98,6 +100,24 @@ TEST_F(SettingsPanelTest, SoundOffIsSilentAndOnClicks) {
     env.advance(0.2);
     open();
     EXPECT_FALSE(panel->sound_switch().on());
+}
+
+TEST_F(SettingsPanelTest, TheSkipReplaysSwitchIsStoredAndShownAgain) {
+    open();
+    ASSERT_FALSE(panel->skip_replays_switch().on());
+    env.tap(panel->skip_replays_switch());
+    EXPECT_TRUE(ReplaySetting::skip_to_result());
+    EXPECT_EQ(json::decode(file("replay.json")).value(), (Json{{"skipToResult", true}}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"click"}));
+    panel->close();
+    env.advance(0.2);
+    open();
+    EXPECT_TRUE(panel->skip_replays_switch().on());
+    env.tap(panel->skip_replays_switch());
+    EXPECT_FALSE(ReplaySetting::skip_to_result());
+    // A file that is not what it should be reads as off.
+    env.write("replay.json", "{skip");
+    EXPECT_FALSE(ReplaySetting::skip_to_result());
 }
 
 TEST_F(SettingsPanelTest, ApplyingAnEmptyAddressRestoresTheDefaultAndSaysSaved) {
