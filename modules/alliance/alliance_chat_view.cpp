@@ -93,10 +93,12 @@ void AllianceChatView::add_bubble(const ChatMessage& m, bool own) {
     card->h_flag = own ? SizeFlag::End : SizeFlag::Begin;
     auto* col = card->add<VBox>(4);
 
-    std::string who = utf8::clean_untrusted(m.playerName, AllianceLogic::SHOWN_NAME_CHARS);
-    if (who.empty()) who = "?";
-    Label* header = label(*col, who + "  \u00b7  " + AllianceLogic::chat_time(m.ts),
-                          BUBBLE_HEADER_SIZE, own ? BG : TEXT_MUTE);
+    std::string header_text = utf8::clean_untrusted(m.playerName, AllianceLogic::SHOWN_NAME_CHARS);
+    // Built piece by piece: GCC 12 warns falsely (-Wrestrict) on assigning or
+    // adding short literals here.
+    if (header_text.empty()) header_text.push_back('?');
+    header_text.append("  \u00b7  ").append(AllianceLogic::chat_time(m.ts));
+    Label* header = label(*col, std::move(header_text), BUBBLE_HEADER_SIZE, own ? BG : TEXT_MUTE);
     header->name = "bubble_header";
 
     std::string text = utf8::clean_untrusted(m.text, AllianceLogic::SHOWN_MESSAGE_CHARS);
