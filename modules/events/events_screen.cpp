@@ -261,6 +261,8 @@ void EventsScreen::build_failed() {
     empty_state(*col, "flag", tr("events.load_failed"), tr("events.load_failed_hint"));
     Button* again = button(*col, tr("net.retry"));
     again->name = "retry_button";
+    again->h_flag = SizeFlag::Center;
+    again->custom_min_size.x = RETRY_WIDTH;
     again->pressed.connect(lifetime(), [this] { retry(); });
 }
 

@@ -40,6 +40,7 @@ class EventsScreen : public Control {
     static constexpr double COUNTDOWN_SECONDS = 1.0;
     static constexpr double POLL_SECONDS = 10.0;
     static constexpr int LOADING_PLACEHOLDERS = 4;
+    static constexpr float RETRY_WIDTH = 360;
 
     enum class View { Loading, Built, Failed };
     using Rows = std::shared_ptr<const std::vector<LeaderboardRow>>;
