@@ -128,7 +128,8 @@ Label* teaser(Node& into, const std::optional<NextEvent>& next, const std::strin
     return countdown_label(*col, countdown);
 }
 
-void season(Node& into, const SeasonDocument& s) {
+Control* season(Node& into, const SeasonDocument& s) {
+    Control* active = nullptr;
     VBox* col = named_card(into, "season_card", PANEL, BORDER, GOLD);
     heading(*col, I18n::fmt(tr("events.season"), s.number))->name = "season_title";
     Label* week = label(*col,
@@ -148,6 +149,7 @@ void season(Node& into, const SeasonDocument& s) {
         Label* n = label(*cell, std::to_string(w.week), CELL_TEXT_SIZE, BG, HAlign::Center);
         n->set_v_align(VAlign::Center);
         if (w.active) {
+            active = cell;
             Tween::on(*cell)
                 ->then(Step::fade_to(CELL_LOW, CELL_PULSE_S, ease::sine_in_out))
                 .then(Step::fade_to(1.0f, CELL_PULSE_S, ease::sine_in_out))
@@ -156,6 +158,7 @@ void season(Node& into, const SeasonDocument& s) {
     }
     label(*col, tr("events.citadel_note"), CAPTION_SIZE, TEXT_MUTE, HAlign::Left, true)->name =
         "citadel_note";
+    return active;
 }
 
 void leaderboard(Node& into, Rows rows, const std::string& name) {

@@ -56,8 +56,8 @@ Label* invasion(Node& into, const InvasionEvent& event, const std::string& count
 // The teaser when no event runs; gives its countdown label when `next` is
 // known, else nullptr.
 Label* teaser(Node& into, const std::optional<NextEvent>& next, const std::string& countdown);
-// The season card with its timeline.
-void season(Node& into, const SeasonDocument& season);
+// The season card with its timeline; gives the active week's cell, if any.
+Control* season(Node& into, const SeasonDocument& season);
 using Rows = std::shared_ptr<const std::vector<LeaderboardRow>>;
 // A leaderboard card named `name`: the empty state without rows, else one
 // row per entry, made while in view (the card keeps `rows` for that).

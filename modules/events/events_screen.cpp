@@ -41,6 +41,7 @@ void EventsScreen::setup() {
     scroll_ = scroll(*this, std::move(margins));
     scroll_->name = "events_scroll";
     scroll_->set_full_rect();
+    scroll_->scrolled.connect(lifetime(), [this] { rest_out_of_view(); });
 
     countdown_timer_.timeout.connect(lifetime(), [this] { update_countdown(); });
     poll_timer_.timeout.connect(lifetime(), [this] { poll_events(); });
@@ -196,6 +197,28 @@ void EventsScreen::clear_column() {
     // Deferred: the press that asked for this may come from a retry button inside.
     for (auto& child : column_->children()) child->queue_free();
     watch_countdown(nullptr, 0);
+    resting_.clear();
+}
+
+void EventsScreen::rest_when_out_of_view(Control& area, Node& motion) {
+    resting_.push_back({&area, &motion, motion.lifetime().weak()});
+    rest_check_ = true;  // where it lies is known once laid out
+}
+
+void EventsScreen::rest_out_of_view() {
+    rest_check_ = false;
+    const Rect view = scroll_->global_rect();
+    for (const Resting& r : resting_) {
+        if (r.alive.expired()) continue;
+        const Rect a = r.area->global_rect();
+        const bool in_view = a.bottom() >= view.y && a.y <= view.bottom();
+        if (r.motion->visible() != in_view) r.motion->set_visible(in_view);
+    }
+}
+
+void EventsScreen::draw(Canvas&) {
+    // Before the content is drawn: what was just built finds its place here.
+    if (rest_check_) rest_out_of_view();
 }
 
 void EventsScreen::show_loading() {
@@ -220,18 +243,23 @@ void EventsScreen::build() {
         retry_on(EventsCards::failure(*column_, tr("events.event_failed"), "event_failed"));
     } else if (events_.active) {
         const int64_t target = events_.active->ends_at;
-        watch_countdown(EventsCards::invasion(*column_, *events_.active, countdown_text(target)),
-                        target);
+        Label* clock = EventsCards::invasion(*column_, *events_.active, countdown_text(target));
+        watch_countdown(clock, target);
+        if (auto* art = clock->parent()->find_as<Control>("invasion_art"))
+            for (auto& motion : art->children()) rest_when_out_of_view(*art, *motion);
     } else {
         const int64_t target = events_.next ? events_.next->starts_at : 0;
         watch_countdown(EventsCards::teaser(*column_, events_.next, countdown_text(target)),
                         target);
     }
 
-    if (season_loaded_)
-        EventsCards::season(*column_, season_);
-    else
+    if (season_loaded_) {
+        // The active cell's neighbours hold the timeline's height while it rests.
+        if (Control* week = EventsCards::season(*column_, season_))
+            rest_when_out_of_view(*static_cast<Control*>(week->parent()), *week);
+    } else {
         retry_on(EventsCards::failure(*column_, tr("events.season_failed"), "season_failed"));
+    }
 
     struct Board {
         const char* caption;

@@ -97,6 +97,11 @@ class EventsScreen : public Control {
     void build();
     void build_failed();
     void watch_countdown(Label* label, int64_t target);
+    // Looping motion rests (is hidden, so it sleeps) while the part it
+    // decorates is scrolled out of view: the invasion's art and the active week.
+    void rest_when_out_of_view(Control& area, Node& motion);
+    void rest_out_of_view();
+    void draw(Canvas& canvas) override;
     int64_t now_ms() const;
 
     Net* net_ = nullptr;
@@ -114,6 +119,13 @@ class EventsScreen : public Control {
     int64_t countdown_target_ = 0;
     Label* countdown_label_ = nullptr;
     std::weak_ptr<void> countdown_alive_;
+    struct Resting {
+        Control* area;
+        Node* motion;
+        std::weak_ptr<void> alive;  // of the motion, which dies with its area
+    };
+    std::vector<Resting> resting_;
+    bool rest_check_ = false;  // after the next layout
     int builds_ = 0;
     Timer countdown_timer_{COUNTDOWN_SECONDS, true};
     Timer poll_timer_{POLL_SECONDS, true};

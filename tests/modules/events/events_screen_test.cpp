@@ -492,6 +492,35 @@ TEST_F(EventsScreenTest, TheInvasionArtGlowsAndTheSwordsBob) {
     EXPECT_NEAR(swords[0]->position.y, EventsCards::SWORD_Y, 0.5f);
 }
 
+TEST_F(EventsScreenTest, MotionScrolledOutOfViewRests) {
+    open_with(invasion(now() + 600'000), season(5), entries(400));
+    frame();
+    auto* sword = live("sword_1");
+    auto* glow = live("invasion_glow");
+    auto* week = live("week_cell_5");
+    for (Node* n :
+         {static_cast<Node*>(sword), static_cast<Node*>(glow), static_cast<Node*>(week)}) {
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(n->visible());
+    }
+    auto* scroll = screen->scroll_view();
+    scroll->set_scroll(scroll->max_scroll());
+    frame();
+    EXPECT_FALSE(sword->visible());
+    EXPECT_FALSE(glow->visible());
+    EXPECT_FALSE(week->visible());
+    EXPECT_TRUE(live("week_cell_4")->visible());  // the timeline keeps its height
+    // Built again while out of view: the new art rests from its first frame on.
+    driver.advance(EventsScreen::POLL_SECONDS, 0.5);
+    reply("/events", 200, invasion(now() + 600'000, 3));
+    frame();
+    EXPECT_FALSE(live("sword_1")->visible());
+    scroll->set_scroll({0, 0});
+    frame();
+    EXPECT_TRUE(live("sword_1")->visible());
+    EXPECT_TRUE(live("week_cell_5")->visible());
+}
+
 // --- Looks -----------------------------------------------------------------------------
 
 struct Look {
