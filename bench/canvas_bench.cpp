@@ -62,7 +62,10 @@ std::shared_ptr<Texture> make_sprite(int size) {
 }
 
 void run_frames(benchmark::State& state, App& app) {
-    for (auto _ : state) app.frame(1.0 / 60);
+    for (auto _ : state) {
+        Loop::get().request_redraw();  // a drawn frame each time
+        app.frame(1.0 / 60);
+    }
     state.counters["triangles"] = static_cast<double>(app.last_triangle_count());
 }
 

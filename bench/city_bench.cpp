@@ -2,7 +2,9 @@
 // all ambient life running (clouds, workers, birds, smoke, dust, pennants,
 // production numbers), at the starting zoom and at the smallest, with the
 // ground drawn from its kept picture and (for comparison) drawn directly; and
-// a state change, which renders all seven plots again.
+// a state change, which renders all seven plots again; and one second of the
+// loop (60 display frames) with the city on screen and with it hidden, with
+// the frames drawn.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -105,7 +107,10 @@ void city_frames(benchmark::State& state, float zoom, bool ground_cache) {
     city.screen->zoom_by(zoom / city.screen->camera().zoom);
     city.app.frame(1.0 / 60);
     city.app.frame(1.0 / 60);
-    for (auto _ : state) city.app.frame(1.0 / 60);
+    for (auto _ : state) {
+        Loop::get().request_redraw();  // a drawn frame each time
+        city.app.frame(1.0 / 60);
+    }
     state.counters["triangles"] = static_cast<double>(city.app.last_triangle_count());
 }
 
@@ -141,6 +146,30 @@ void BM_CityFramePinching(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CityFramePinching)->Unit(benchmark::kMillisecond);
+
+// One second of display frames as the loop runs them: the city with its
+// ambient life, and the city hidden behind another tab (nothing to draw).
+void one_second(benchmark::State& state, bool city_shown) {
+    City city;
+    if (!city.open()) {
+        state.SkipWithError("no headless window");
+        return;
+    }
+    if (!city_shown) city.screen->hide();
+    city.app.frame(1.0 / 60);
+    const long before = city.app.frames_drawn();
+    long seconds = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 60; ++i) city.app.frame(1.0 / 60);
+        ++seconds;
+    }
+    state.counters["frames_drawn_per_s"] =
+        static_cast<double>(city.app.frames_drawn() - before) / static_cast<double>(seconds);
+}
+void BM_CityAmbientSecond(benchmark::State& s) { one_second(s, true); }
+void BM_CityHiddenSecond(benchmark::State& s) { one_second(s, false); }
+BENCHMARK(BM_CityAmbientSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityHiddenSecond)->Unit(benchmark::kMillisecond);
 
 // A new state document: every plot rendered again (levels alternate, so each
 // one really changes something; nothing finishes, so nothing celebrates).

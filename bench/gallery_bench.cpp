@@ -32,7 +32,10 @@ void gallery_frames(benchmark::State& state, bool themed) {
     }
     app.root().add_child(make_gallery());
     for (int i = 0; i < 10; ++i) app.frame(1.0 / 60);  // text and textures cached, particles running
-    for (auto _ : state) app.frame(1.0 / 60);
+    for (auto _ : state) {
+        Loop::get().request_redraw();  // a drawn frame each time
+        app.frame(1.0 / 60);
+    }
     state.counters["triangles"] = static_cast<double>(app.last_triangle_count());
 }
 

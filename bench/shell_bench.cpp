@@ -108,7 +108,10 @@ void BM_ShellFrameCounting(benchmark::State& state) {
         state.SkipWithError("the shell did not boot");
         return;
     }
-    for (auto _ : state) app.frame(1.0 / 60);
+    for (auto _ : state) {
+        Loop::get().request_redraw();  // a drawn frame each time
+        app.frame(1.0 / 60);
+    }
     state.counters["triangles"] = static_cast<double>(app.last_triangle_count());
     app.root().clear_children();
     services.reset();

@@ -56,9 +56,17 @@ std::string without_one_trailing_slash(std::string s) {
     return s;
 }
 
+// Text fields are read as text only: a number or an object in their place is
+// no text, rather than its JSON spelled out (a token object must never become
+// `Bearer {"a":1}`).
 std::string text_field(const Json& obj, std::string_view key) {
     const Json* f = json::field(obj, key);
-    return f ? json::text_of(*f) : "";
+    return f && f->is_string() ? f->get<std::string>() : "";
+}
+
+const std::string& no_text() {
+    static const std::string empty;
+    return empty;
 }
 
 }  // namespace
@@ -92,8 +100,23 @@ std::string Net::path_of(std::string_view name) const {
     return data_dir_ + "/" + std::string(name);
 }
 
+bool Net::sendable_token(std::string_view token) {
+    if (token.empty() || token.size() > MAX_TOKEN_CHARS) return false;
+    for (char c : token) {
+        if (c < 0x21 || c > 0x7E) return false;
+    }
+    return true;
+}
+
+const std::string& Net::player_id() const { return has_auth() ? player_id_ : no_text(); }
+
 bool Net::store(std::string_view name, const std::string& content, bool secret) {
-    return files::make_dirs(data_dir_) && files::write_file_atomic(path_of(name), content, secret);
+    if (files::make_dirs(data_dir_) && files::write_file_atomic(path_of(name), content, secret))
+        return true;
+    // A full disk or a read-only folder: the run goes on with what it holds.
+    storage_failed_ = true;
+    files::count_failed_user_write();
+    return false;
 }
 
 void Net::load_server_url() {
@@ -110,6 +133,12 @@ void Net::load_auth() {
     if (!doc || !doc->is_object()) return;
     token_ = text_field(*doc, "token");
     player_id_ = text_field(*doc, "playerId");
+    // A login stored before logins named their server belongs to the address
+    // this run starts with (see use_server_url_for_run).
+    login_unbound_ = !json::field(*doc, "server");
+    auth_server_ = login_unbound_ ? base_url_ : text_field(*doc, "server");
+    // A token the header cannot carry would fail every request: log in again instead.
+    if (!sendable_token(token_)) token_.clear();
 }
 
 void Net::load_device() {
@@ -125,7 +154,8 @@ void Net::load_device() {
 }
 
 void Net::store_auth() {
-    store(AUTH_FILE, json::encode(Json{{"token", token_}, {"playerId", player_id_}}),
+    store(AUTH_FILE,
+          json::encode(Json{{"token", token_}, {"playerId", player_id_}, {"server", auth_server_}}),
           /*secret=*/true);
 }
 
@@ -135,16 +165,21 @@ std::string Net::normalised_url(std::string_view u) {
 }
 
 void Net::set_server_url(std::string_view u) {
+    login_unbound_ = false;
     base_url_ = normalised_url(u);
     store(SERVER_URL_FILE, base_url_, /*secret=*/false);
 }
 
-void Net::use_server_url_for_run(std::string_view u) { base_url_ = normalised_url(u); }
+void Net::use_server_url_for_run(std::string_view u) {
+    base_url_ = normalised_url(u);
+    if (login_unbound_) auth_server_ = base_url_;
+}
 
 void Net::logout() {
     token_.clear();
     player_id_.clear();
-    store_auth();
+    auth_server_.clear();
+    store(AUTH_FILE, json::encode(Json{{"token", ""}, {"playerId", ""}}), /*secret=*/true);
 }
 
 void Net::set_online(bool online) {
@@ -165,17 +200,25 @@ void Net::ensure_auth(std::string name, std::function<void(bool)> done) {
     login_in_progress_ = true;
     Json body = {{"deviceId", device_id_}};
     if (!name.empty()) body["name"] = name;
+    // The login belongs to the server it is asked of, even if the address
+    // changes before the answer comes.
+    std::string server = base_url_;
     // request() only calls back while this Net lives.
     request("POST", "/auth/guest", std::move(body),
-            [this, done = std::move(done)](ApiResult r) mutable {
+            [this, server = std::move(server), done = std::move(done)](ApiResult r) mutable {
                 login_in_progress_ = false;
                 auto waiters = std::move(auth_waiters_);
                 auth_waiters_.clear();
-                bool got = r.ok && r.data.is_object();
+                std::string token = r.ok ? text_field(r.data, "token") : "";
+                bool got = r.ok && r.data.is_object() && sendable_token(token);
                 if (got) {
-                    token_ = text_field(r.data, "token");
+                    token_ = std::move(token);
                     player_id_ = text_field(r.data, "playerId");
+                    auth_server_ = server;
                     store_auth();
+                } else {
+                    login_failure_ = std::move(r);
+                    login_failure_.ok = false;
                 }
                 bool authed = has_auth();
                 auth_ready.emit(got ? player_id_ : std::string());
@@ -194,6 +237,8 @@ void Net::request(std::string method, std::string path, std::optional<Json> body
         method != "DELETE") {
         method = "GET";
     }
+    // From the first exchange on, a login is bound to the address it went to.
+    login_unbound_ = false;
     HttpRequest req;
     req.method = method;
     req.url = base_url_ + path;
@@ -201,7 +246,7 @@ void Net::request(std::string method, std::string path, std::optional<Json> body
     req.allow_cleartext_remote = allow_insecure_http_;
     req.ca_file = ca_file_;
     req.headers.emplace_back("Accept", "application/json");
-    if (!token_.empty()) req.headers.emplace_back("Authorization", "Bearer " + token_);
+    if (has_auth()) req.headers.emplace_back("Authorization", "Bearer " + token_);
     if (body) {
         req.headers.emplace_back("Content-Type", "application/json");
         req.body = json::encode(*body);
@@ -235,9 +280,9 @@ ApiResult Net::finish(const HttpResponse& response) {
         }
     }
     if (r.ok) return r;
-    const Json* message = json::field(r.data, "error");
-    if (!message) message = json::field(r.data, "message");
-    r.error = message ? json::text_of(*message) : "http_" + std::to_string(r.status);
+    std::string reason = text_field(r.data, "error");
+    if (reason.empty()) reason = text_field(r.data, "message");
+    r.error = reason.empty() ? "http_" + std::to_string(r.status) : std::move(reason);
     return r;
 }
 

@@ -5,6 +5,11 @@
 // decides whether the client counts as online and announces each change.
 // Apart from the guest login it knows no endpoint.
 //
+// A login belongs to the server that gave it: auth.json records that server's
+// address, and the token goes to no other (after a change of address the
+// client logs in again there, with the same device identifier). A token that
+// is not plain printable text is no login at all.
+//
 // Callbacks run on the loop thread, from the transport's poll(). Callers pass
 // continuations wrapped with tw::guarded(their lifetime, …); a Net destroyed
 // with exchanges under way never runs their callbacks.
@@ -43,6 +48,11 @@ class Net {
     // Plain http to another machine would carry the login in the clear; it is
     // refused unless this variable is "1" (for a trusted network only).
     static constexpr const char* ALLOW_INSECURE_ENV = "TW_ALLOW_INSECURE_HTTP";
+    static constexpr size_t MAX_TOKEN_CHARS = 4096;
+
+    // Whether `token` can go in an Authorization header as it is: 1 to
+    // MAX_TOKEN_CHARS printable ASCII characters, no space.
+    static bool sendable_token(std::string_view token);
 
     // Reads server_url.txt, auth.json and device.json from `data_dir` (making
     // and storing a device identifier when none is usable). `transport` must
@@ -57,11 +67,13 @@ class Net {
     static Net& instance();
     static bool has_instance();
 
-    bool has_auth() const { return !token_.empty(); }
+    // A login for the current base address is held.
+    bool has_auth() const { return !token_.empty() && auth_server_ == base_url_; }
     // Makes sure a login exists, logging in as a guest when needed; `done`
-    // gets whether one was obtained. Only one login is ever in flight: later
-    // callers wait for it and then get has_auth(). With a login already held,
-    // `done` runs at once, inside this call.
+    // gets whether one was obtained (an answer without a usable token is a
+    // failed login). Only one login is ever in flight: later callers wait for
+    // it and then get has_auth(). With a login already held, `done` runs at
+    // once, inside this call.
     void ensure_auth(std::string name, std::function<void(bool)> done);
     void ensure_auth(std::function<void(bool)> done) { ensure_auth("", std::move(done)); }
 
@@ -78,14 +90,23 @@ class Net {
     // Changes the base address (blank text restores the default) and stores it.
     // Exchanges under way finish against the old address.
     void set_server_url(std::string_view u);
-    // The same change for this run only (--server): nothing is stored.
+    // The same change for this run only (--server): nothing is stored. A
+    // login stored without its server address (by an older version) counts
+    // as this address's when no exchange has been made yet.
     void use_server_url_for_run(std::string_view u);
     // Forgets the login and stores the empty login; the device stays the same.
+    // Also what a rejected login (401, 403) calls for before logging in again.
     void logout();
+    // The answer of the last guest login that failed (a 2xx answer without a
+    // usable token is kept with `ok` false), to tell the player why.
+    const ApiResult& last_login_failure() const { return login_failure_; }
+    // Whether a per-user file of this Net could not be written this run.
+    bool storage_failed() const { return storage_failed_; }
 
     const std::string& base_url() const { return base_url_; }
     bool online() const { return online_; }
-    const std::string& player_id() const { return player_id_; }
+    // The player of the login for the current base address ("" without one).
+    const std::string& player_id() const;
     const std::string& device_id() const { return device_id_; }
     bool login_in_progress() const { return login_in_progress_; }
     // Allows plain http to hosts other than this machine (off unless the
@@ -116,6 +137,12 @@ class Net {
     std::string base_url_{DEFAULT_SERVER_URL};
     std::string token_;
     std::string player_id_;
+    std::string auth_server_;  // the base address that gave the login
+    // A login from a file without its server, not yet sent anywhere: an
+    // address given for this run before any exchange is taken as its own.
+    bool login_unbound_ = false;
+    ApiResult login_failure_;
+    bool storage_failed_ = false;
     std::string device_id_;
     bool online_ = true;
     bool login_in_progress_ = false;

@@ -19,7 +19,8 @@ namespace {
 Services* g_current = nullptr;
 }
 
-Services::Services(App& app, ServicesOptions options) {
+Services::Services(App& app, ServicesOptions options)
+    : failed_writes_before_(files::failed_user_writes()) {
     if (!options.data_dir.empty()) files::set_data_dir(options.data_dir);
     const std::string dir = files::data_dir();
     files::make_dirs(dir);
@@ -76,6 +77,10 @@ Services::~Services() {
 }
 
 Services* Services::current() { return g_current; }
+
+bool Services::storage_failed() const {
+    return files::failed_user_writes() > failed_writes_before_;
+}
 
 std::string find_game_resources() {
     // Without these the game would run as a list of translation keys on the

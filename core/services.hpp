@@ -6,6 +6,7 @@
 // transport or server address. The instances are set while it lives and
 // cleared when it goes.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,13 @@ class Services {
     Sfx& sfx();
     UI& ui() { return *ui_; }
 
+    // Whether a per-user file could not be written since these services
+    // started (a full disk, a read-only folder): the login, the device and
+    // the player's choices then last only for this run.
+    bool storage_failed() const;
+
   private:
+    size_t failed_writes_before_ = 0;
     std::unique_ptr<CurlTransport> curl_;
     HttpTransport* transport_ = nullptr;
     Connection poll_hook_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/api_outcome.hpp"
 #include "core/net.hpp"
 
 namespace tw {
@@ -53,53 +54,103 @@ GameState& GameState::instance() {
 bool GameState::has_instance() { return g_instance != nullptr; }
 
 void GameState::start_polling() {
-    if (poll_timer_.running()) return;
+    if (polling()) return;
     poll_timer_.start();
     tick_timer_.start();
 }
 
 void GameState::stop_polling() {
+    paused_ = false;
     poll_timer_.stop();
     tick_timer_.stop();
+}
+
+void GameState::pause_polling() {
+    if (!poll_timer_.running()) return;
+    paused_ = true;
+    poll_timer_.stop();
+    tick_timer_.stop();
+}
+
+void GameState::resume_polling() {
+    if (!paused_) return;
+    paused_ = false;
+    poll_timer_.start();
+    tick_timer_.start();
+    refresh();
+    tick();
 }
 
 int64_t GameState::now_ms() const { return Loop::get().unix_ms() + offset_ms_; }
 
 void GameState::refresh(std::function<void(bool)> done) {
-    if (!done) done = [](bool) {};
-    // A refresh already running is neither joined nor repeated.
     if (refreshing_) {
-        done(has_state_);
+        again_ = true;
+        if (done) queued_.push_back(std::move(done));
         return;
     }
-    refreshing_ = true;
+    run_refresh(std::move(done));
+}
 
-    auto fetch = [this, done]() {
-        net_.request("GET", "/me/state", guarded(lifetime_, [this, done](ApiResult r) {
-                         refreshing_ = false;
-                         if (r.ok && r.data.is_object()) {
-                             apply(r.data);
-                             done(true);
+void GameState::run_refresh(std::function<void(bool)> done) {
+    refreshing_ = true;
+    fetch(std::move(done), /*may_log_in_again=*/true);
+}
+
+void GameState::fetch(std::function<void(bool)> done, bool may_log_in_again) {
+    auto get = [this, done, may_log_in_again]() {
+        net_.request("GET", "/me/state",
+                     guarded(lifetime_, [this, done, may_log_in_again](ApiResult r) {
+                         if ((r.status == 401 || r.status == 403) && may_log_in_again) {
+                             // The server no longer knows this login (its data
+                             // was reset, the token revoked or expired): the
+                             // same device logs in again, once, and fetches.
+                             net_.logout();
+                             fetch(done, false);
                              return;
                          }
-                         refresh_failed.emit(r.error);
-                         done(false);
+                         finish_refresh(std::move(r), {}, done);
                      }));
     };
-
     if (net_.has_auth()) {
-        fetch();
+        get();
         return;
     }
-    net_.ensure_auth(guarded(lifetime_, [this, done, fetch](bool ok) {
-        if (!ok) {
-            refreshing_ = false;
-            refresh_failed.emit("auth_failed");
-            done(false);
+    net_.ensure_auth(guarded(lifetime_, [this, done, get](bool ok) {
+        if (ok && net_.has_auth()) {
+            get();
             return;
         }
-        fetch();
+        finish_refresh(net_.last_login_failure(), "auth_failed", done);
     }));
+}
+
+void GameState::finish_refresh(ApiResult r, const std::string& failure,
+                               std::function<void(bool)> done) {
+    refreshing_ = false;
+    // A 2xx answer that is no document (a text, an HTML page, an error
+    // report) fails like any other.
+    const bool ok = failure.empty() && api::succeeded(r, api::Expect::Object);
+    auto alive = lifetime_.weak();
+    if (ok) {
+        apply(r.data);
+    } else {
+        last_failure_ = std::move(r);
+        last_failure_.ok = false;
+        refresh_failed.emit(failure.empty() ? last_failure_.error : failure);
+    }
+    if (alive.expired()) return;
+    // The refresh asked for meanwhile starts now, unless a listener already
+    // started one (its callers then wait for the one after it).
+    if (again_ && !refreshing_) {
+        again_ = false;
+        auto waiters = std::move(queued_);
+        queued_.clear();
+        run_refresh([waiters = std::move(waiters)](bool got) {
+            for (const auto& w : waiters) w(got);
+        });
+    }
+    if (done) done(ok);
 }
 
 void GameState::apply(const Json& doc) {

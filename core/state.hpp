@@ -10,16 +10,16 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/formulas.hpp"
+#include "core/net.hpp"
 #include "platform/json.hpp"
 #include "platform/lifetime.hpp"
 #include "platform/loop.hpp"
 #include "platform/signal.hpp"
 
 namespace tw {
-
-class Net;
 
 class GameState {
   public:
@@ -45,12 +45,25 @@ class GameState {
     // Starts the poll (first refresh 5 s later) and the tick, unless already polling.
     void start_polling();
     void stop_polling();
-    bool polling() const { return poll_timer_.running(); }
+    bool polling() const { return poll_timer_.running() || paused_; }
+    // While the window is hidden nobody looks: the poll and the tick pause.
+    // On resume one refresh and one tick bring everything up to date at once
+    // (the balances come from the clock, so nothing is replayed) and both
+    // timers start afresh. Nothing happens unless polling.
+    void pause_polling();
+    void resume_polling();
+    bool polling_paused() const { return paused_; }
     // Fetches and applies the document; `done` (optional) gets whether a new
-    // document was applied. With a refresh already under way, `done` gets
-    // has_state at once and nothing more is sent.
+    // document was applied. Logs in first when there is no login, and once
+    // more when the server rejects the one held (401, 403). Asked while a
+    // refresh is under way, it queues one more refresh, started when the
+    // running one ends: every caller gets a document fetched after it asked,
+    // and however many ask meanwhile, one more GET is sent.
     void refresh(std::function<void(bool)> done = {});
     bool refresh_in_progress() const { return refreshing_; }
+    // The answer of the last refresh that failed (the guest login's when that
+    // failed), to tell the player why.
+    const ApiResult& last_failure() const { return last_failure_; }
     // The current server time: the local clock plus the offset.
     int64_t now_ms() const;
 
@@ -93,6 +106,9 @@ class GameState {
     Json missing_resources(const Json& cost) const;
 
   private:
+    void run_refresh(std::function<void(bool)> done);
+    void fetch(std::function<void(bool)> done, bool may_log_in_again);
+    void finish_refresh(ApiResult r, const std::string& failure, std::function<void(bool)> done);
     void tick();
     // By reference into the document, for the accessors the tick and the
     // sheets call many times a second.
@@ -105,6 +121,10 @@ class GameState {
     bool has_state_ = false;
     int64_t offset_ms_ = 0;
     bool refreshing_ = false;
+    bool paused_ = false;
+    bool again_ = false;                             // one more refresh is asked for
+    std::vector<std::function<void(bool)>> queued_;  // its callers
+    ApiResult last_failure_;
     Timer poll_timer_{POLL_SECONDS, true};
     Timer tick_timer_{TICK_SECONDS, true};
     Connections conns_;

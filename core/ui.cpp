@@ -120,6 +120,10 @@ void UI::toast(std::string_view text, std::string_view kind, double seconds) {
     if (measure_text(text, label->style()).x > TOAST_MAX_TEXT_W) {
         label->set_wrap(true);
         label->custom_min_size.x = TOAST_MAX_TEXT_W;
+        // Its lines are known once it has its width: the panel then measures
+        // again, so that it holds them all.
+        Label* l = label;
+        label->resized.connect(label->lifetime(), [l] { l->queue_layout(); });
     }
 
     PanelContainer* p = panel.get();

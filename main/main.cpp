@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // SIGTERM and SIGINT end the game within a second, whatever it is doing.
+    App::handle_stop_signals();
     App app;
     if (!app.init(app_options(o))) return 1;
 

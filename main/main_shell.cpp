@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "anim/tweens.hpp"
+#include "core/api_outcome.hpp"
 #include "core/i18n.hpp"
 #include "core/net.hpp"
+#include "core/services.hpp"
 #include "core/sfx.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
 #include "main/screen_registry.hpp"
+#include "main/status_banner.hpp"
 #include "platform/app.hpp"
 #include "platform/button.hpp"
 #include "platform/canvas.hpp"
@@ -24,6 +27,7 @@
 #include "ui/components/name_prompt.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -54,14 +58,15 @@ const Color TAB_PRESSED_BG = Color::hex("#9a6c3f");
 const Color TAB_HOVER_BG = Color::hex("#6e4b2b");
 const Color TAB_PRESSED_TEXT = Color::hex("#fff6dc");
 
-// A plain colour behind everything that takes no input.
+// A plain colour behind everything that takes no input. It becomes the
+// window's clear colour rather than a rectangle over the whole window: that
+// would fill every pixel a second time in each frame.
 class Backdrop : public Control {
   public:
-    explicit Backdrop(Color c) : color_(c) { mouse_filter = MouseFilter::Ignore; }
-    void draw(Canvas& canvas) override { canvas.fill_rect(Rect({0, 0}, size()), color_); }
-
-  private:
-    Color color_;
+    Backdrop(App& app, Color c) {
+        mouse_filter = MouseFilter::Ignore;
+        app.clear_color = c;
+    }
 };
 
 // A resource's icon: a rounded square in its colour with a darker border.
@@ -178,13 +183,25 @@ void MainShell::install_fonts() {
 }
 
 void MainShell::build() {
-    background_ = add<Backdrop>(Color::hex(BACKGROUND_COLOR));
+    background_ = add<Backdrop>(app_, Color::hex(BACKGROUND_COLOR));
     background_->name = "background";
     background_->set_full_rect();
 
     content_ = add<Control>();
     content_->name = "content";
     content_->mouse_filter = MouseFilter::Ignore;
+    // What the content area says while the first refresh runs and no tab is
+    // open yet (outlined: it sits on the grass).
+    loading_ = content_->add<Label>(I18n::instance().t("net.loading"));
+    loading_->name = "loading";
+    loading_->set_full_rect();
+    loading_->set_font_size(36);
+    loading_->set_color(WHITE);
+    loading_->set_outline(4, palette::theme::INK, 0.9f);
+    loading_->set_h_align(HAlign::Center);
+    loading_->set_v_align(VAlign::Center);
+    loading_->set_wrap(true);
+    loading_->mouse_filter = MouseFilter::Ignore;
 
     build_hud();
     build_tab_bar();
@@ -214,12 +231,14 @@ void MainShell::build_hud() {
         auto* col = row->add<VBox>(0);
         col->h_expand = true;
         col->v_flag = SizeFlag::Center;
-        auto* amount = col->add<Label>("0");
+        // Until a first document comes the display says so, rather than
+        // showing zeros the player could take for the truth.
+        auto* amount = col->add<Label>(LOADING_TEXT);
         amount->name = std::string("amount_") + res;
         amount->set_font_size(36);
         amount->set_color(Color::hex(AMOUNT_COLOR));
         amount->set_overflow(Overflow::Ellipsis);
-        auto* prod = col->add<Label>("+0/h");
+        auto* prod = col->add<Label>(LOADING_TEXT);
         prod->name = std::string("production_") + res;
         prod->set_font_size(22);
         prod->set_color(MUTED);
@@ -286,31 +305,9 @@ void MainShell::build_tab_bar() {
 }
 
 void MainShell::build_banner() {
-    banner_ = add<PanelContainer>();
-    banner_->name = "offline_banner";
-    banner_->mouse_filter = MouseFilter::Stop;
-    StyleBox box = StyleBox::flat(Color::hex(BANNER_COLOR));
-    box.margins(24, 4, 16, 4);
-    banner_->set_style(box);
-    auto* row = banner_->add<HBox>(16);
-    auto* text = row->add<Label>(I18n::instance().t("net.offline"));
-    text->name = "offline_text";
-    text->h_expand = true;
-    text->v_flag = SizeFlag::Center;
-    text->set_color(WHITE);
-    text->set_font_size(28);
-    retry_btn_ = row->add<Button>(I18n::instance().t("net.retry"));
-    retry_btn_->name = "retry";
-    retry_btn_->set_focusable(false);
-    retry_btn_->set_font_size(26);
-    retry_btn_->v_flag = SizeFlag::Center;
-    for (const char* state : {"normal", "hover", "pressed", "disabled"}) {
-        StyleBox b = retry_btn_->get_box(state);
-        b.margins(18, 2, 18, 2);
-        retry_btn_->set_box_override(state, b);
-    }
-    retry_btn_->pressed.connect(lifetime(), [] { GameState::instance().refresh(); });
-    banner_->hide();
+    banner_ = add<StatusBanner>();
+    banner_->retry_pressed.connect(lifetime(), [this] { attempt_boot(); });
+    banner_->settings_pressed.connect(lifetime(), [this] { open_settings_for_address(); });
 }
 
 void MainShell::layout_safe_area() {
@@ -333,13 +330,10 @@ void MainShell::connect_services() {
     state.state_changed.connect(lifetime(), [this](const Json&) { on_state_changed(); });
     state.resources_ticked.connect(lifetime(),
                                    [this](const ResourceAmounts& r) { on_resources(r); });
-    state.refresh_failed.connect(lifetime(), [this](const std::string&) {
-        // A refresh that got an HTTP answer does not count as being offline.
-        if (!Net::instance().online()) banner_->show();
-    });
+    state.refresh_failed.connect(lifetime(), [this](const std::string&) { on_refresh_failed(); });
     Net::instance().connection_changed.connect(lifetime(), [this](bool online) {
         if (!online) {
-            banner_->show();
+            banner_->show_offline();
             return;
         }
         banner_->hide();
@@ -347,53 +341,159 @@ void MainShell::connect_services() {
     });
     I18n::instance().language_changed.connect(lifetime(),
                                               [this](const std::string&) { relabel_tabs(); });
-    Loop::get().on_frame(lifetime(), [this](double dt) { on_frame(dt); });
+    label_timer_.timeout.connect(lifetime(), [this] { update_timer(); });
+    label_timer_.start();
+    app_.window_shown_changed.connect(lifetime(), [this](bool shown) { on_window_shown(shown); });
+    boot_retry_.timeout.connect(lifetime(), [this] { attempt_boot(); });
+    slow_answer_.timeout.connect(lifetime(),
+                                 [this] { loading_->set_text(I18n::instance().t("net.slow")); });
+}
+
+void MainShell::on_window_shown(bool shown) {
+    // Nobody sees a hidden window: the state poll and the label rest, and come
+    // back up to date at once when it returns.
+    if (!shown) {
+        GameState::instance().pause_polling();
+        label_timer_.stop();
+        return;
+    }
+    GameState::instance().resume_polling();
+    update_timer();
+    label_timer_.start();
 }
 
 void MainShell::boot() {
+    warn_if_unsaved();
+    slow_answer_.start();
+    attempt_boot();
+}
+
+void MainShell::attempt_boot() {
+    boot_retry_.stop();
     GameState::instance().refresh(guarded(lifetime(), [this](bool ok) {
-        if (ok) {
-            // Polling and the season only follow a first refresh that worked;
-            // otherwise the retry and the actions' refreshes fetch one by one.
-            GameState::instance().start_polling();
-            fetch_season();
+        slow_answer_.stop();
+        // Until a first document has come, the boot tries again by itself,
+        // waiting twice as long after each failure.
+        if (!ok && !first_document_) {
+            boot_retry_.start(boot_retry_s_);
+            boot_retry_s_ = std::min(boot_retry_s_ * 2, BOOT_RETRY_MAX_S);
         }
-        if (!files::user_file_exists(ONBOARDED_FILE)) {
-            run_name_prompt();
-            return;
-        }
-        booted_ = true;
-        select_tab("city");
+        continue_start();
     }));
+}
+
+double MainShell::boot_retry_in() const {
+    return boot_retry_.running() ? boot_retry_.time_left() : 0;
+}
+
+void MainShell::on_first_document() {
+    // Polling and the season follow the first document, whichever refresh
+    // brought it (the boot, its retries, the retry button, an action).
+    first_document_ = true;
+    boot_retry_.stop();
+    boot_retry_s_ = BOOT_RETRY_FIRST_S;
+    GameState::instance().start_polling();
+    fetch_season();
+}
+
+void MainShell::continue_start() {
+    if (started_) return;
+    started_ = true;
+    if (!files::user_file_exists(ONBOARDED_FILE)) {
+        run_name_prompt();
+        return;
+    }
+    open_city();
+}
+
+void MainShell::open_city() {
+    booted_ = true;
+    select_tab("city");
+}
+
+void MainShell::on_refresh_failed() {
+    // Any failed refresh says why, an HTTP answer as well as a lost connection.
+    banner_->show_failure(GameState::instance().last_failure());
+}
+
+void MainShell::warn_if_unsaved() {
+    if (storage_warned_) return;
+    Services* services = Services::current();
+    if (!services || !services->storage_failed()) return;
+    // Once a run: the login, the device and the player's choices live only
+    // until the game ends, so the player should know before investing in it.
+    storage_warned_ = true;
+    UI::instance().toast(I18n::instance().t("net.cannotSave"), UI::KIND_ERROR, STORAGE_TOAST_S);
+}
+
+void MainShell::open_settings_for_address() {
+    Sfx::instance().play("click");
+    SettingsPanel* panel = SettingsPanel::open(UI::instance().overlay());
+    // Straight to the address, which is what needs changing.
+    for (int i = 0; i < SettingsPanel::TAPS_TO_REVEAL && !panel->server_section_shown(); ++i)
+        panel->tap_title();
+    panel->tree_exiting.connect(lifetime(), [this] {
+        // A new address is tried as soon as the panel closes.
+        Loop::get().defer(guarded(lifetime(), [this] { attempt_boot(); }));
+    });
 }
 
 void MainShell::run_name_prompt() {
     GameState& state = GameState::instance();
     std::string suggestion = state.player_name().empty() ? random_name() : state.player_name();
-    NamePrompt* prompt = NamePrompt::open(UI::instance().overlay(), suggestion);
-    prompt->submitted.connect(lifetime(), [this](const std::string& chosen) {
-        if (chosen.empty() || chosen == GameState::instance().player_name()) {
-            finish_onboarding();
+    prompt_ = NamePrompt::open(UI::instance().overlay(), suggestion);
+    prompt_alive_ = prompt_->lifetime().weak();
+    prompt_->submitted.connect(lifetime(),
+                               [this](const std::string& chosen) { submit_name(chosen, true); });
+}
+
+NamePrompt* MainShell::name_prompt() const { return prompt_alive_.expired() ? nullptr : prompt_; }
+
+void MainShell::submit_name(const std::string& chosen, bool may_log_in_again) {
+    GameState& state = GameState::instance();
+    if (state.has_state() && chosen == state.player_name()) {
+        if (NamePrompt* p = name_prompt()) p->accept();
+        finish_onboarding();
+        return;
+    }
+    // Without a login (the first refresh failed) the name waits for one; the
+    // prompt stays open, and keeps the name, until the server has taken it.
+    Net::instance().ensure_auth(guarded(lifetime(), [this, chosen, may_log_in_again](bool ok) {
+        Net& net = Net::instance();
+        if (!ok || !net.has_auth()) {
+            if (NamePrompt* p = name_prompt())
+                p->refuse(api::failure_text(net.last_login_failure()));
             return;
         }
-        // The outcome is not looked at: the prompt is done either way.
-        Net::instance().request("POST", "/me/name", Json{{"name", chosen}},
-                                guarded(lifetime(), [this](ApiResult) {
-                                    GameState::instance().refresh(
-                                        guarded(lifetime(), [this](bool) { finish_onboarding(); }));
-                                }));
-    });
+        net.request("POST", "/me/name", Json{{"name", chosen}},
+                    guarded(lifetime(), [this, chosen, may_log_in_again](ApiResult r) {
+                        if ((r.status == 401 || r.status == 403) && may_log_in_again) {
+                            // A login the server no longer knows: log in again, once.
+                            Net::instance().logout();
+                            submit_name(chosen, false);
+                            return;
+                        }
+                        if (!api::succeeded(r, api::Expect::Command)) {
+                            if (NamePrompt* p = name_prompt()) p->refuse(api::failure_text(r));
+                            return;
+                        }
+                        GameState::instance().refresh(guarded(lifetime(), [this](bool) {
+                            if (NamePrompt* p = name_prompt()) p->accept();
+                            finish_onboarding();
+                        }));
+                    }));
+    }));
 }
 
 void MainShell::finish_onboarding() {
     files::write_user_file(ONBOARDED_FILE, json::encode(Json{{"done", true}}));
-    booted_ = true;
-    select_tab("city");
+    warn_if_unsaved();
+    open_city();
 }
 
 void MainShell::fetch_season() {
     Net::instance().request("GET", "/season", guarded(lifetime(), [this](ApiResult r) {
-                                if (!r.ok || !r.data.is_object()) return;
+                                if (!api::succeeded(r)) return;
                                 season_ = r.data;
                                 update_timer();
                             }));
@@ -403,6 +503,11 @@ void MainShell::fetch_season() {
 
 void MainShell::on_state_changed() {
     GameState& state = GameState::instance();
+    if (!first_document_) on_first_document();
+    // The server answered with a document: whatever the banner said is over.
+    banner_->hide();
+    warn_if_unsaved();
+    on_resources(state.live_resources());
     name_label_->set_text(display_name(state.player_name(), state.alliance_tag()));
     ResourceAmounts prod = state.production();
     for (const char* res : RESOURCE_KEYS)
@@ -417,14 +522,6 @@ void MainShell::on_resources(const ResourceAmounts& live) {
         double v = live.get(res);
         l->set_text(NumFmt::compact(v));
         l->set_color(amount_color(v, capacity));
-    }
-}
-
-void MainShell::on_frame(double dt) {
-    second_acc_ += dt;
-    if (second_acc_ >= 1.0) {
-        second_acc_ = 0;
-        update_timer();
     }
 }
 
@@ -455,6 +552,7 @@ void MainShell::relabel_tabs() {
 void MainShell::select_tab(const std::string& id) {
     if (!is_tab(id)) return;
     current_ = id;
+    loading_->hide();
     for (auto& [tab, button] : tab_buttons_) button->set_pressed(tab == id);
     for (auto& [tab, screen] : screens_)
         if (tab != id) screen->hide();
@@ -511,6 +609,7 @@ std::unique_ptr<Control> MainShell::make_placeholder(const std::string& id) cons
 }
 
 Control& MainShell::offline_banner() const { return *banner_; }
+Button& MainShell::retry_button() const { return banner_->retry_button(); }
 Control& MainShell::hud() const { return *hud_; }
 Control& MainShell::tab_bar() const { return *tab_bar_; }
 

@@ -8,11 +8,19 @@
 // offline banner, and turns the back button into a chain: close the topmost
 // panel, else go back to the city, else ask whether to leave.
 //
+// Until a first state document has arrived the heads-up display shows that it
+// is loading (never zeros), and a first refresh that fails is tried again by
+// itself, BOOT_RETRY_FIRST_S after the failure and then twice as long each
+// time up to BOOT_RETRY_MAX_S, so that a server that comes back is joined
+// without a tap; the banner says why meanwhile. Polling and the season start
+// with the first document, whichever refresh brought it.
+//
 // Screens created later find the shell through the group "main_shell" and
 // listen to tab_opened.
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +28,7 @@
 #include "core/formulas.hpp"
 #include "platform/control.hpp"
 #include "platform/json.hpp"
+#include "platform/loop.hpp"
 #include "platform/signal.hpp"
 #include "ui/components/tab_host.hpp"
 
@@ -30,7 +39,9 @@ class Button;
 class ConfirmDialog;
 class Label;
 class MarginContainer;
+class NamePrompt;
 class PanelContainer;
+class StatusBanner;
 
 class MainShell : public Control, public TabHost {
   public:
@@ -41,6 +52,14 @@ class MainShell : public Control, public TabHost {
     static constexpr float TAB_BAR_HEIGHT = 150;
     static constexpr float TAB_BAR_BOTTOM_MARGIN = 20;
     static constexpr float BANNER_HEIGHT = 60;
+    static constexpr double BOOT_RETRY_FIRST_S = 5;
+    static constexpr double BOOT_RETRY_MAX_S = 60;
+    // How long the first refresh may take before the loading text says the
+    // server is slow.
+    static constexpr double SLOW_ANSWER_S = 5;
+    static constexpr double STORAGE_TOAST_S = 6;
+    // The heads-up display's text for a number not known yet.
+    static constexpr const char* LOADING_TEXT = "…";
     static constexpr const char* ONBOARDED_FILE = "onboarded.json";
     static constexpr const char* THEME_RESOURCE = "ui/theme/tarnwick_theme";
     static constexpr const char* FONT_NARROW = "ui/fonts/Quillon Future Narrow.ttf";
@@ -52,7 +71,6 @@ class MainShell : public Control, public TabHost {
     static constexpr const char* SEASON_COLOR = "#6b4a2b";
     static constexpr const char* FULL_COLOR = "#b14646";
     static constexpr const char* AMOUNT_COLOR = "#2b2113";
-    static constexpr const char* BANNER_COLOR = "#b14646";
     static constexpr const char* BACKGROUND_COLOR = "#8db25a";
 
     // The colour of an amount: red once the store is full (to within half a
@@ -84,6 +102,10 @@ class MainShell : public Control, public TabHost {
 
     // --- State, for screens and tests ---------------------------------------
     bool booted() const { return booted_; }
+    // A first state document has arrived; polling runs from then on.
+    bool has_first_document() const { return first_document_; }
+    // Seconds until the boot is tried again by itself (0 when it is not).
+    double boot_retry_in() const;
     const std::optional<Json>& season() const { return season_; }
     Control* screen(std::string_view tab_id) const;
     Control& content_area() { return *content_; }
@@ -94,12 +116,16 @@ class MainShell : public Control, public TabHost {
     Label& timer_label() const { return *timer_label_; }
     Button& settings_button() const { return *settings_btn_; }
     Control& offline_banner() const;
-    Button& retry_button() const { return *retry_btn_; }
+    StatusBanner& status_banner() const { return *banner_; }
+    Button& retry_button() const;
+    // The text in the content area while the first refresh runs.
+    Label& loading_label() const { return *loading_; }
+    NamePrompt* name_prompt() const;
     ConfirmDialog* exit_dialog() const { return exit_dialog_; }
     Control& hud() const;
     Control& tab_bar() const;
 
-    // Refreshes the timer label now (the shell does it about once a second).
+    // Refreshes the timer label now (the shell does it once a second).
     void update_timer();
 
   private:
@@ -113,12 +139,20 @@ class MainShell : public Control, public TabHost {
     void layout_safe_area();
     void connect_services();
     void boot();
+    void attempt_boot();
+    void on_first_document();
+    void continue_start();
+    void on_refresh_failed();
     void run_name_prompt();
+    void submit_name(const std::string& chosen, bool may_log_in_again);
     void finish_onboarding();
+    void open_city();
+    void warn_if_unsaved();
+    void open_settings_for_address();
     void fetch_season();
     void on_state_changed();
     void on_resources(const ResourceAmounts& live);
-    void on_frame(double dt);
+    void on_window_shown(bool shown);
     void relabel_tabs();
     Control* create_screen(const std::string& id);
     std::unique_ptr<Control> make_placeholder(const std::string& id) const;
@@ -135,9 +169,19 @@ class MainShell : public Control, public TabHost {
     Label* timer_label_ = nullptr;
     Button* settings_btn_ = nullptr;
     std::optional<Json> season_;
-    double second_acc_ = 0;
+    // Refreshes the timer label once a second (a timer, so the loop can sleep).
+    Timer label_timer_{1.0, true};
     ConfirmDialog* exit_dialog_ = nullptr;
     bool booted_ = false;
+    bool started_ = false;         // the onboarding or the city has been opened
+    bool first_document_ = false;  // polling and the season have been started
+    bool storage_warned_ = false;
+    double boot_retry_s_ = BOOT_RETRY_FIRST_S;
+    Timer boot_retry_{BOOT_RETRY_FIRST_S, false};
+    Timer slow_answer_{SLOW_ANSWER_S, false};
+    NamePrompt* prompt_ = nullptr;
+    std::weak_ptr<void> prompt_alive_;
+    Label* loading_ = nullptr;
 
     Control* background_ = nullptr;
     Control* content_ = nullptr;
@@ -145,8 +189,7 @@ class MainShell : public Control, public TabHost {
     MarginContainer* hud_margins_ = nullptr;
     PanelContainer* tab_bar_ = nullptr;
     MarginContainer* tab_margins_ = nullptr;
-    PanelContainer* banner_ = nullptr;
-    Button* retry_btn_ = nullptr;
+    StatusBanner* banner_ = nullptr;
 };
 
 }  // namespace tw

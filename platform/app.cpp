@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -23,6 +26,19 @@ namespace tw {
 namespace {
 
 App* g_current = nullptr;
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void stop_deadline_passed(int) { ::_exit(128 + g_stop_signal); }
+
+// Only async-signal-safe calls here: the flag, a timer and _exit.
+extern "C" void stop_signal_received(int sig) {
+    if (g_stop_signal != 0) ::_exit(128 + sig);
+    g_stop_signal = sig;
+    itimerval deadline{};
+    deadline.it_value.tv_usec = static_cast<suseconds_t>(App::STOP_DEADLINE_S * 1e6);
+    ::setitimer(ITIMER_REAL, &deadline, nullptr);
+}
 
 // SDL and its libraries are set up once per process and left running: fonts
 // and images loaded by one App may be used again by the next (tests make many).
@@ -56,7 +72,45 @@ double seconds_now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+constexpr double DISPLAY_FRAME = 1.0 / Loop::DISPLAY_FPS;
+// The longest a window sleeps without looking at its clock.
+constexpr double MAX_IDLE_WAIT = 0.5;
+
 }  // namespace
+
+// Frames drawn in the current second: how long each took and the gaps
+// between them, printed once a second.
+struct App::FrameStats {
+    double second_start = -1;
+    double last_drawn = -1;
+    std::vector<double> times;  // seconds each drawn frame took
+    double longest_gap = 0;
+
+    void drawn(double started, double finished) {
+        times.push_back(finished - started);
+        if (last_drawn >= 0) longest_gap = std::max(longest_gap, finished - last_drawn);
+        last_drawn = finished;
+    }
+    void maybe_print(double now) {
+        if (second_start < 0) second_start = now;
+        if (now - second_start < 1.0) return;
+        const double span = now - second_start;
+        if (times.empty()) {
+            std::fprintf(stderr, "stats: 0 frames/s\n");
+        } else {
+            std::sort(times.begin(), times.end());
+            const double median = times[times.size() / 2];
+            std::fprintf(stderr,
+                         "stats: %.1f frames/s, frame time median %.1f ms, worst %.1f ms, "
+                         "longest gap %.1f ms\n",
+                         static_cast<double>(times.size()) / span, median * 1000,
+                         times.back() * 1000, longest_gap * 1000);
+        }
+        times.clear();
+        longest_gap = 0;
+        second_start = now;
+    }
+};
 
 App::App() { g_current = this; }
 
@@ -124,7 +178,9 @@ bool App::init(const AppOptions& opts) {
         safe_top_ = std::max(0.f, opts.safe_top);
         safe_bottom_ = std::max(0.f, opts.safe_bottom);
     }
+    if (opts.stats) stats_ = std::make_unique<FrameStats>();
     update_geometry();
+    Loop::get().request_redraw();
     return true;
 }
 
@@ -167,6 +223,7 @@ void App::update_geometry() {
     scale_ = static_cast<float>(pixel_w_) / LOGICAL_WIDTH;
     logical_ = {LOGICAL_WIDTH, static_cast<float>(pixel_h_) / scale_};
     for (auto& l : layers_) l->set_rect({{0, 0}, logical_});
+    Loop::get().request_redraw();
 }
 
 // --- Tree ------------------------------------------------------------------------
@@ -181,6 +238,7 @@ Layer& App::layer(int order) {
     l->set_rect({{0, 0}, logical_});
     Layer* raw = l.get();
     layers_.insert(it, std::move(l));
+    raw->set_suspended(!window_shown_);
     raw->propagate_enter();
     return *raw;
 }
@@ -226,19 +284,57 @@ void App::set_window_size(int w, int h) {
 // --- Running ------------------------------------------------------------------------
 
 void App::frame(double dt) {
+    const double started = stats_ ? seconds_now() : 0;
     pump_events();
     Node::apply_tree_changes();
-    Loop::get().step(dt);
+    Loop& loop = Loop::get();
+    loop.step(dt);
     Node::apply_tree_changes();
     layout_pass();
-    draw_frame(true);
+    // Nothing is drawn unless something visible changed; a request made while
+    // the window is hidden waits for it to come back. While a finger or the
+    // mouse button is down, every display frame is drawn, so that a drag
+    // keeps its pace whatever the pace of the input events.
+    if (!captures_.empty()) loop.request_redraw();
+    drew_last_ = window_shown_ && loop.take_redraw_request();
+    if (drew_last_) {
+        draw_frame(true);
+        ++frames_drawn_;
+    }
+    if (stats_) {
+        const double finished = seconds_now();
+        if (drew_last_) stats_->drawn(started, finished);
+        stats_->maybe_print(finished);
+    }
 }
 
+void App::handle_stop_signals() {
+    // SDL would turn the signals into a quit event that a busy frame never
+    // reads, and the window's close may ask the player first: ours win.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction stop {};
+    stop.sa_handler = stop_signal_received;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::sigaction(SIGINT, &stop, nullptr);
+    struct sigaction deadline {};
+    deadline.sa_handler = stop_deadline_passed;
+    sigemptyset(&deadline.sa_mask);
+    ::sigaction(SIGALRM, &deadline, nullptr);
+}
+
+int App::stop_signal() { return g_stop_signal; }
+
 int App::run() {
-    while (!quitting_) {
+    auto stopped = [this] {
+        if (g_stop_signal == 0) return false;
+        quit(128 + g_stop_signal);
+        return true;
+    };
+    while (!quitting_ && !stopped()) {
         double started = seconds_now();
         frame();
-        if (quitting_) break;
+        if (quitting_ || stopped()) break;
         wait_for_next_frame(started);
     }
     return exit_code_;
@@ -246,31 +342,49 @@ int App::run() {
 
 void App::wait_for_next_frame(double started) {
     Loop& loop = Loop::get();
-    constexpr double FRAME = 1.0 / 60;
-    bool hidden =
-        window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
-    bool busy = loop.wants_frames() || loop.has_work_in_flight();
-    if (!headless_ && (hidden || !busy)) {
-        // Nothing animates (or nothing can be seen): sleep until an event, the
-        // next timer, or a short while when a request is in flight.
-        double wait = std::min(loop.seconds_to_next_timer(), 0.5);
-        if (hidden) wait = std::max(wait, 0.01);
-        if (loop.has_work_in_flight()) {
-            // Wake for the network as soon as it has something, and look at
-            // input at least every 10 ms.
-            wait = std::min(wait, 0.01);
-            if (loop.idle_wait) {
-                SDL_PumpEvents();
-                if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) loop.idle_wait(wait);
-                return;
-            }
-        }
-        if (wait > 0.001) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000));
+    if (headless_) {
+        // Headless runs (scripts, screenshots) step in real time at the
+        // display's rate, drawing only what changed.
+        double spent = seconds_now() - started;
+        if (spent < DISPLAY_FRAME)
+            std::this_thread::sleep_for(std::chrono::duration<double>(DISPLAY_FRAME - spent));
         return;
     }
-    // Headless, or a renderer whose vsync did not hold the frame: keep to 60 fps.
-    double spent = seconds_now() - started;
-    if (spent < FRAME) std::this_thread::sleep_for(std::chrono::duration<double>(FRAME - spent));
+    // Never more than one drawn frame per display frame, even when input
+    // arrives faster (or vsync does not hold the frame): the events wait for
+    // the next one.
+    if (drew_last_) {
+        double spent = seconds_now() - started;
+        if (spent < DISPLAY_FRAME)
+            std::this_thread::sleep_for(std::chrono::duration<double>(DISPLAY_FRAME - spent));
+    }
+    // Then sleep until the loop must step again: at once for display motion,
+    // the next ambient frame, the next timer, or an event, whichever comes
+    // first. While hidden, motion sleeps, so only timers and events wake it.
+    double wait = captures_.empty() ? std::min(loop.seconds_to_next_frame(), MAX_IDLE_WAIT) : 0;
+    if (!window_shown_)
+        wait = std::max(std::min(loop.seconds_to_next_timer(), MAX_IDLE_WAIT), 0.01);
+    if (loop.has_work_in_flight()) {
+        // Wake for the network as soon as it has something, and look at
+        // input at least every 10 ms.
+        wait = std::min(wait, 0.01);
+        if (wait > 0.001 && loop.idle_wait) {
+            SDL_PumpEvents();
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) loop.idle_wait(wait);
+            return;
+        }
+    }
+    if (wait > 0.001) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000));
+}
+
+void App::set_window_shown(bool shown) {
+    if (shown == window_shown_) return;
+    window_shown_ = shown;
+    // Every node's motion sleeps with the window and wakes with it.
+    for (auto& l : layers_) l->set_suspended(!shown);
+    // What was on screen is gone: the first frame back is drawn whole.
+    if (shown) Loop::get().request_redraw();
+    window_shown_changed.emit(shown);
 }
 
 void App::request_portrait() { SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown"); }
@@ -300,13 +414,33 @@ void App::handle_sdl_event(const void* raw) {
                 quit();
             return;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                e.window.event == SDL_WINDOWEVENT_RESIZED) {
-                Vec2 before = logical_;
-                update_geometry();
-                if (logical_ != before) resized.emit();
-            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
-                set_hovered(nullptr);
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: {
+                    Vec2 before = logical_;
+                    update_geometry();
+                    if (logical_ != before) resized.emit();
+                    Loop::get().request_redraw();
+                    break;
+                }
+                case SDL_WINDOWEVENT_LEAVE:
+                    set_hovered(nullptr);
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    set_window_shown(false);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    set_window_shown(!(SDL_GetWindowFlags(window_) &
+                                       (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)));
+                    // The system lost what was on screen.
+                    Loop::get().request_redraw();
+                    break;
+                default:
+                    break;
             }
             return;
         // Mouse events that SDL made up from touches are dropped (and touches made
@@ -387,6 +521,9 @@ void App::handle_sdl_event(const void* raw) {
 }
 
 void App::inject(const InputEvent& event) {
+    // Input is answered with a frame, whatever takes it: a screen that moves
+    // its world by hand under a finger need not ask.
+    Loop::get().request_redraw();
     InputEvent e = event;
     if (e.is_pointer()) {
         // SDL never reports such numbers; an injected event may. A position
@@ -650,9 +787,6 @@ void App::draw_pass() { draw_frame(true); }
 
 void App::draw_frame(bool present) {
     if (!renderer_ || !canvas_) return;
-    if (window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)))
-        return;
-    Node::take_redraw_request();
     Canvas& canvas = *canvas_;
     canvas.reset_stats();
     canvas.set_pixel_scale(scale_);

@@ -5,9 +5,15 @@
 //   2. Loop::step: HTTP poll hooks, due timers, frame callbacks (tweens,
 //      particles, process()), deferred actions;
 //   3. deferred tree changes (queue_free, reparenting);
-//   4. layout of what is dirty; drawing of the layers in order; present;
-//   5. waiting for the next frame (vsync), or blocking on events when nothing
-//      animates and nothing is in flight.
+//   4. layout of what is dirty; when something visible changed (a redraw was
+//      requested: input, layout, a setter, a step of motion on an awake node),
+//      drawing of the layers in order and present; otherwise nothing is drawn;
+//   5. waiting: for the next display frame while display motion runs, for the
+//      next ambient frame while only slow motion runs, else blocking on events
+//      and the next timer. Never more than one drawn frame per display frame.
+// While the window is hidden or minimised nothing is drawn and every node's
+// motion sleeps (the layers are not awake); window_shown_changed tells
+// services that poll to slow down.
 // The logical canvas is 1080 units wide; its height follows the window's
 // aspect (1920 at 9:16).
 
@@ -41,6 +47,8 @@ struct AppOptions {
     // Safe-area insets in logical units, for testing layouts on desktop (-1 = ask the system).
     float safe_top = -1, safe_bottom = -1;
     bool audio = true;  // open the audio device (dummy driver in tests)
+    // Prints frames drawn per second and the frame times once a second (stderr).
+    bool stats = false;
 };
 
 class App {
@@ -82,12 +90,26 @@ class App {
     // Runs frames until quit() (windowed: blocks on events while idle).
     int run();
     void quit(int code = 0);
+    // Makes SIGTERM and SIGINT end the process's runs: run() returns at its
+    // next frame with status 128 + the signal, and scripts stop between two
+    // actions. A process still alive STOP_DEADLINE_S after the signal (a frame
+    // that does not end) is ended there, as is one that gets a second signal.
+    // Once per process, before init(); SDL's own handlers are then left out.
+    static void handle_stop_signals();
+    // The stop signal received so far, or 0.
+    static int stop_signal();
+    static constexpr double STOP_DEADLINE_S = 0.8;
     // Asks the system to keep the screen in portrait (phones; no effect on desktop).
     void request_portrait();
     bool quitting() const { return quitting_; }
     int exit_code() const { return exit_code_; }
     // The system back request (Escape, AC Back).
     Signal<> back_requested;
+    // Whether the window is on screen (not hidden or minimised; always when headless).
+    bool window_shown() const { return window_shown_; }
+    // What the window's events report; tests call it to play a minimised window.
+    void set_window_shown(bool shown);
+    Signal<bool> window_shown_changed;
     // Asked when the window is to be closed (default: quit()).
     std::function<void()> on_close_request;
 
@@ -113,8 +135,12 @@ class App {
     bool save_screenshot(const std::string& path);
     SDL_Renderer* renderer() const { return renderer_; }
     bool headless() const { return headless_; }
-    // Frame statistics for benchmarks.
+    // Frame statistics for benchmarks and tests.
     size_t last_triangle_count() const { return last_triangles_; }
+    // Frames drawn since init.
+    long frames_drawn() const { return frames_drawn_; }
+    // Whether the last frame() drew.
+    bool drew_last_frame() const { return drew_last_; }
 
     // Internal: used by controls.
     void layout_pass();
@@ -139,6 +165,7 @@ class App {
     bool make_headless_target(int w, int h);
     void draw_frame(bool present);
     void wait_for_next_frame(double frame_started);
+    void note_frame_stats(double started, double finished);
     void draw_node(Node* n, Canvas& canvas, const Transform2D& parent, Color mod, size_t depth);
     Control* hit_node(Node* n, Vec2 pos, const Transform2D& parent, size_t depth) const;
     Capture* capture_of(int source);
@@ -165,6 +192,11 @@ class App {
     Control* hovered_ = nullptr;
     bool text_input_ = false;
     bool silenced_audio_ = false;  // this app switched sound off and switches it back on
+    bool window_shown_ = true;
+    long frames_drawn_ = 0;
+    bool drew_last_ = false;
+    struct FrameStats;
+    std::unique_ptr<FrameStats> stats_;
 
     // Geometry: pixels of the target, window points (for mouse positions).
     int pixel_w_ = 0, pixel_h_ = 0;

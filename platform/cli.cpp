@@ -1,5 +1,6 @@
 #include "platform/cli.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,12 +24,25 @@ bool read_size(std::string_view s, int& w, int& h) {
     return w > 0 && h > 0 && w <= 8192 && h <= 8192;
 }
 
+// Insets that take more than half of the screen leave no room for what they
+// frame (a notch and a home bar take about a tenth of a phone's height).
+std::string check_safe_area(const CliOptions& o) {
+    if (o.safe_top < 0 && o.safe_bottom < 0) return {};
+    const AppOptions a = app_options(o);
+    const float height =
+        App::LOGICAL_WIDTH * static_cast<float>(a.height) / static_cast<float>(a.width);
+    const float room = height / 2;
+    if (std::max(0.f, o.safe_top) + std::max(0.f, o.safe_bottom) < room) return {};
+    return "--safe-area leaves too little of the screen: TOP + BOTTOM must stay below " +
+           std::to_string(static_cast<int>(room)) + " logical units at this size";
+}
+
 }  // namespace
 
 const char* cli_usage() {
     return "usage: tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]\n"
            "                [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]\n"
-           "                [--safe-area TOP,BOTTOM]\n";
+           "                [--safe-area TOP,BOTTOM] [--stats]\n";
 }
 
 CliParse parse_cli(const std::vector<std::string_view>& args) {
@@ -47,7 +61,9 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
             if (inline_value) {
                 v = value;
             } else {
-                if (i + 1 >= args.size()) return false;
+                // An option in the value's place means the value was left
+                // out; it is not swallowed as one (--name=--x says otherwise).
+                if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return false;
                 v = args[++i];
             }
             return !v.empty();
@@ -63,6 +79,8 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
             if (!flag(o.headless)) out.error = name + " takes no value";
         } else if (arg == "--gallery") {
             if (!flag(o.gallery)) out.error = name + " takes no value";
+        } else if (arg == "--stats") {
+            if (!flag(o.stats)) out.error = name + " takes no value";
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--size") {
@@ -110,8 +128,9 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
                     auto [pa, ea] = std::from_chars(a.data(), a.data() + a.size(), top);
                     auto [pb, eb] = std::from_chars(b.data(), b.data() + b.size(), bottom);
                     read = ea == std::errc() && eb == std::errc() && pa == a.data() + a.size() &&
-                           pb == b.data() + b.size() && std::isfinite(top) && std::isfinite(bottom) &&
-                           top >= 0 && bottom >= 0 && top <= 1000 && bottom <= 1000;
+                           pb == b.data() + b.size() && std::isfinite(top) &&
+                           std::isfinite(bottom) && top >= 0 && bottom >= 0 && top <= 1000 &&
+                           bottom <= 1000;
                 }
             }
             if (!read)
@@ -123,6 +142,7 @@ CliParse parse_cli(const std::vector<std::string_view>& args) {
         }
         if (!out.error.empty()) return out;
     }
+    out.error = check_safe_area(o);
     return out;
 }
 
@@ -167,6 +187,8 @@ AppOptions app_options(const CliOptions& o) {
     if (o.width > 0) a.width = o.width, a.height = o.height;
     a.safe_top = o.safe_top;
     a.safe_bottom = o.safe_bottom;
+    const char* env = std::getenv("TW_STATS");
+    a.stats = o.stats || (env && std::string_view(env) == "1");
     return a;
 }
 
@@ -184,10 +206,18 @@ int run_app(App& app, const CliRun& run) {
     }
     if (!run.script.empty()) runner.start();
     int code = app.run();
-    if (!o.screenshot.empty() && !app.save_screenshot(o.screenshot)) {
-        std::fprintf(stderr, "tarnwick: could not write %s\n", o.screenshot.c_str());
-        if (code == 0) code = 1;
+    // A run ended by a signal writes nothing more: it was cut short.
+    if (App::stop_signal() != 0) return code;
+    bool written = true;
+    for (const std::string& path : runner.failed_screenshots()) {
+        std::fprintf(stderr, "tarnwick: could not write the screenshot %s\n", path.c_str());
+        written = false;
     }
+    if (!o.screenshot.empty() && !app.save_screenshot(o.screenshot)) {
+        std::fprintf(stderr, "tarnwick: could not write the screenshot %s\n", o.screenshot.c_str());
+        written = false;
+    }
+    if (!written && code == 0) code = 1;
     return code;
 }
 

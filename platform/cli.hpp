@@ -2,12 +2,14 @@
 // The command line of the game binary:
 //   tarnwick [--headless] [--size WxH] [--data-dir DIR] [--server URL]
 //            [--script FILE] [--screenshot PATH] [--run-for SECONDS] [--gallery]
-//            [--safe-area TOP,BOTTOM]
-// Each option also takes the form --name=value. Runs play in real time. A
+//            [--safe-area TOP,BOTTOM] [--stats]
+// Each option also takes the form --name=value; a value that starts with "--"
+// must be given that way. Runs play in real time. A
 // headless run ends after --run-for seconds when given; else one second after
 // its script's last action (so the screen settles), or after
 // HEADLESS_DEFAULT_SECONDS without a script; a script's quit ends any run.
-// --screenshot writes the last frame at the end.
+// --screenshot writes the last frame at the end. --stats (or the environment
+// variable TW_STATS=1) prints the frames drawn each second and their times.
 
 #include <string>
 #include <string_view>
@@ -32,6 +34,7 @@ struct CliOptions {
     // on a desktop (below 0: ask the system).
     float safe_top = -1, safe_bottom = -1;
     bool gallery = false;
+    bool stats = false;
     bool help = false;
 };
 
@@ -58,7 +61,9 @@ CliRun parse_cli_or_exit(int argc, char** argv);
 AppOptions app_options(const CliOptions& o);
 
 // Runs the App until it quits: plays the script, stops after --run-for, and
-// writes --screenshot at the end. Returns the App's exit status.
+// writes --screenshot at the end. Returns the App's exit status; 1 when it was
+// 0 but a screenshot (the script's or --screenshot) could not be written, and
+// 128 + the signal for a run ended by SIGTERM or SIGINT (which writes nothing).
 int run_app(App& app, const CliRun& run);
 
 }  // namespace tw

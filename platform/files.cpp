@@ -18,6 +18,7 @@ std::string g_resource_root;
 bool g_resource_root_set = false;
 std::string g_data_dir;
 bool g_data_dir_set = false;
+std::atomic<size_t> g_failed_user_writes{0};
 
 bool is_dir(const std::string& path) {
     struct stat st {};
@@ -183,9 +184,13 @@ std::optional<std::string> read_user_file(std::string_view name) {
 }
 
 bool write_user_file(std::string_view name, std::string_view content, bool secret) {
-    if (!make_dirs(data_dir())) return false;
-    return write_file_atomic(user_path(name), content, secret);
+    if (make_dirs(data_dir()) && write_file_atomic(user_path(name), content, secret)) return true;
+    count_failed_user_write();
+    return false;
 }
+
+void count_failed_user_write() { ++g_failed_user_writes; }
+size_t failed_user_writes() { return g_failed_user_writes; }
 
 bool remove_user_file(std::string_view name) {
     return ::unlink(user_path(name).c_str()) == 0 || errno == ENOENT;
@@ -194,7 +199,10 @@ bool remove_user_file(std::string_view name) {
 // --- Plain paths ------------------------------------------------------------------
 
 std::optional<std::string> read_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: a FIFO or a device put where a file should be
+    // would otherwise hold the open (and the game's start) forever. Only a
+    // regular file is read; for one, O_NONBLOCK changes nothing.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

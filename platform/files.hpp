@@ -3,6 +3,7 @@
 // data directory (small files, written atomically; failures are ignored by
 // callers and reported only as a false result).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,10 +47,18 @@ bool user_file_exists(std::string_view name);
 std::optional<std::string> read_user_file(std::string_view name);
 // Writes through a temporary file and a rename, so readers see the old or the
 // new content, never a mix. `secret`: the file is readable by its user only.
+// A failed write is counted (below).
 bool write_user_file(std::string_view name, std::string_view content, bool secret = false);
 bool remove_user_file(std::string_view name);
+// Writes into the data folder that failed during this run (a full disk, a
+// read-only folder), so the game can tell the player that progress is not
+// kept. Writers that put per-user files by their own paths count theirs.
+void count_failed_user_write();
+size_t failed_user_writes();
 
 // --- Plain paths ------------------------------------------------------------------
+// The content of a regular file; nothing for anything else (a folder, a FIFO,
+// a device), which is never waited on.
 std::optional<std::string> read_file(const std::string& path);
 bool write_file_atomic(const std::string& path, std::string_view content, bool secret = false);
 bool make_dirs(const std::string& path);

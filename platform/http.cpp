@@ -10,6 +10,8 @@
 #include <csignal>
 #include <mutex>
 
+#include "platform/loop.hpp"
+
 namespace tw {
 namespace {
 
@@ -366,6 +368,9 @@ void CurlTransport::poll() {
         }
     }
 
+    // An answer is applied by whoever asked, often to fields set by hand: the
+    // window draws a frame for it.
+    if (!batch.empty()) Loop::get().request_redraw();
     // Everything is taken out of the transport before the first callback, so
     // callbacks may start exchanges or destroy the transport.
     for (auto& p : batch) {

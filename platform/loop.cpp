@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace tw {
 
@@ -18,10 +19,15 @@ constexpr double MAX_FRAME_SECONDS = 0.5;
 
 struct FrameSlot : detail::SlotBase {
     std::function<void(double)> fn;
+    std::function<Motion()> demand;  // empty: always Display
     std::weak_ptr<void> owner;
     bool owned = false;
 
     bool alive() const { return connected && (!owned || !owner.expired()); }
+    Motion motion() const {
+        if (!alive()) return Motion::None;
+        return demand ? demand() : Motion::Display;
+    }
 };
 
 struct HookSlot : detail::SlotBase {
@@ -47,6 +53,25 @@ struct Loop::Impl {
     std::vector<std::function<void()>> deferred;
     uint64_t next_seq = 1;
     bool in_flight = false;
+    // No motion at the end of the last step: the loop may have slept since, so
+    // the next step's frame time is one display frame, not the time asleep.
+    bool idle = true;
+    // Ambient motion is stepped once an ambient frame has passed (or at every
+    // step while display motion runs), by the time since it last ran.
+    double last_ambient = 0;
+    bool ambient_live = false;  // some ambient motion at the end of the last step
+
+    // The strongest demand, and whether any callback is ambient.
+    std::pair<Motion, bool> demands() const {
+        Motion best = Motion::None;
+        bool ambient = false;
+        for (auto& f : frames) {
+            Motion m = f->motion();
+            best = std::max(best, m);
+            ambient = ambient || m == Motion::Ambient;
+        }
+        return {best, ambient};
+    }
     int walking = 0;  // > 0 while timers are fired (no compaction then)
 
     SteadyClock::time_point start = SteadyClock::now();
@@ -99,8 +124,12 @@ void Loop::reset() {
     impl_->start = SteadyClock::now();
     impl_->last_real = 0;
     impl_->in_flight = false;
+    impl_->idle = true;
+    impl_->last_ambient = 0;
+    impl_->ambient_live = false;
     now_ = 0;
     manual_ = false;
+    redraw_ = true;
     idle_wait = nullptr;
 }
 
@@ -117,6 +146,9 @@ double Loop::run_step(double dt, double exact_now) {
         // MAX_FRAME_SECONDS, so that nothing steps hours at once; timers
         // still see the true time.
         dt = std::min(t - m.last_real, MAX_FRAME_SECONDS);
+        // Motion that starts after the loop slept begins with one frame's
+        // worth, so a tween started by a tap does not jump ahead.
+        if (m.idle) dt = std::min(dt, 1.0 / DISPLAY_FPS);
         m.last_real = t;
         now_ = t;
     }
@@ -182,11 +214,27 @@ double Loop::run_step(double dt, double exact_now) {
     std::erase(m.timers, nullptr);
     std::erase_if(m.one_shots, [](const OneShot& s) { return s.owner.expired(); });
 
-    // 3. Frame callbacks, those registered during this walk start next frame.
+    // 3. Frame callbacks, those registered during this walk start next frame;
+    // sleeping motion is passed over, and ambient motion waits for its frame
+    // unless the display's rate runs anyway.
     {
+        const Motion strongest = m.demands().first;
+        const double since = now_ - m.last_ambient;
+        // Half a millisecond early counts: display frames do not divide evenly.
+        const bool ambient_due =
+            strongest == Motion::Display ||
+            (strongest == Motion::Ambient && since + 5e-4 >= 1.0 / AMBIENT_FPS);
+        // Ambient motion that just woke starts with this step's frame time.
+        const double ambient_dt = m.ambient_live ? std::clamp(since, 0.0, MAX_FRAME_SECONDS) : dt;
+        if (ambient_due) m.last_ambient = now_;
         auto frames = m.frames;
-        for (auto& f : frames)
-            if (f->alive()) f->fn(dt);
+        for (auto& f : frames) {
+            const Motion want = f->motion();
+            if (want == Motion::Display)
+                f->fn(dt);
+            else if (want == Motion::Ambient && ambient_due)
+                f->fn(ambient_dt);
+        }
         std::erase_if(m.frames, [](const auto& f) { return !f->alive(); });
     }
 
@@ -196,6 +244,12 @@ double Loop::run_step(double dt, double exact_now) {
         m.deferred.clear();
         for (auto& a : actions) a();
     }
+    const auto [after, ambient] = m.demands();
+    m.idle = after == Motion::None;
+    // Ambient motion that slept (or waited) meanwhile keeps its own clock only
+    // while it runs without a break.
+    if (!ambient) m.last_ambient = now_;
+    m.ambient_live = ambient;
     return dt;
 }
 
@@ -229,9 +283,12 @@ void Loop::on_frame(const Lifetime& owner, std::function<void(double)> fn) {
     impl_->frames.push_back(std::move(s));
 }
 
-Connection Loop::on_frame(std::function<void(double)> fn) {
+Connection Loop::on_frame(std::function<void(double)> fn) { return on_frame(std::move(fn), {}); }
+
+Connection Loop::on_frame(std::function<void(double)> fn, std::function<Motion()> demand) {
     auto s = std::make_shared<FrameSlot>();
     s->fn = std::move(fn);
+    s->demand = std::move(demand);
     impl_->frames.push_back(s);
     return Connection(s);
 }
@@ -247,10 +304,23 @@ Connection Loop::add_poll_hook(std::function<bool()> fn) {
 
 bool Loop::has_work_in_flight() const { return impl_->in_flight; }
 
+Motion Loop::motion() const { return impl_->demands().first; }
+
 bool Loop::wants_frames() const {
-    for (auto& f : impl_->frames)
-        if (f->alive()) return true;
-    return !impl_->deferred.empty() || seconds_to_next_timer() <= 1.0 / 60;
+    return !impl_->deferred.empty() || motion() == Motion::Display ||
+           seconds_to_next_timer() <= 1.0 / DISPLAY_FPS;
+}
+
+double Loop::seconds_to_next_frame() const {
+    if (!impl_->deferred.empty()) return 0;
+    const Motion m = motion();
+    if (m == Motion::Display) return 0;
+    // Measured from now, not from the last step: the frame itself took time.
+    const double clock = manual_ ? now_ : std::max(now_, impl_->real_seconds());
+    double next = std::max(0.0, seconds_to_next_timer() - (clock - now_));
+    if (m == Motion::Ambient)
+        next = std::min(next, std::max(0.0, impl_->last_ambient + 1.0 / AMBIENT_FPS - clock));
+    return next;
 }
 
 double Loop::seconds_to_next_timer() const {

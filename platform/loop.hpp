@@ -3,6 +3,14 @@
 // deferred actions. The application window (App) drives it once per frame;
 // tests drive it by hand with step(dt) on a manual clock. Services outside the
 // scene tree (GameState, Net) use it too.
+//
+// The loop steps every display frame only while some motion asks for it. A
+// motion callback (on_frame with a demand) says each time whether it runs at
+// all (Motion::None: it sleeps, as the motion of a hidden screen does), needs
+// the display's rate, or is slow ambient motion that the loop may step at
+// AMBIENT_FPS; with no motion at all the window sleeps until an event or the
+// next timer. Redraw requests are collected here too: the App draws a frame
+// only when one was made since the last.
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +24,21 @@ namespace tw {
 
 class Timer;
 
+// What a per-frame callback needs of the loop right now.
+enum class Motion {
+    None,     // asleep (hidden, or at rest): not called, does not keep the loop stepping
+    Ambient,  // slow motion: stepped AMBIENT_FPS times a second (or with display motion)
+    Display,  // stepped at the display's rate
+};
+
 class Loop {
   public:
+    static constexpr double DISPLAY_FPS = 60;
+    // Slow ambient motion (drifting clouds, walking figures, a waving flag)
+    // moves a pixel or less a display frame, so fewer frames look the same,
+    // and each frame drawn costs a whole window.
+    static constexpr double AMBIENT_FPS = 20;
+
     // The loop of this process; created on first use with a real clock.
     static Loop& get();
 
@@ -50,6 +71,13 @@ class Loop {
     void on_frame(const Lifetime& owner, std::function<void(double)> fn);
     // A callback every frame until the returned Connection ends (keep it!).
     [[nodiscard]] Connection on_frame(std::function<void(double)> fn);
+    // Motion that can sleep: before each step (and whenever the loop plans its
+    // next wake-up) `demand` says whether `fn` runs and how often the loop must
+    // step for it. A sleeping callback is not called; when it wakes, its first
+    // dt is that frame's, not the time it slept, so the motion goes on where it
+    // stopped. Frame callbacks without a demand count as Motion::Display.
+    [[nodiscard]] Connection on_frame(std::function<void(double)> fn,
+                                      std::function<Motion()> demand);
     // Runs fn at the end of the current step (after timers and frame callbacks).
     // Actions deferred while the deferred actions run wait for the next step.
     void defer(std::function<void()> fn);
@@ -58,16 +86,34 @@ class Loop {
     // work in flight (the loop then does not block waiting for events).
     [[nodiscard]] Connection add_poll_hook(std::function<bool()> fn);
     bool has_work_in_flight() const;
-    // Whether anything asked to be stepped every frame (frame callbacks, timers due soon).
+    // The strongest demand of the live frame callbacks.
+    Motion motion() const;
+    // Whether anything asked to be stepped at the display's rate (display
+    // motion, deferred actions, a timer due within a frame).
     bool wants_frames() const;
+    // Seconds until the loop must step again: 0 for display motion or pending
+    // deferred actions, else the next ambient frame or the next timer.
+    double seconds_to_next_frame() const;
     // Seconds until the next timer is due (a large number when none).
     double seconds_to_next_timer() const;
+
+    // --- Redraw requests ------------------------------------------------------
+    // Something visible changed; the App draws the next frame. Nodes ask
+    // through Node::queue_redraw, which ignores requests of hidden nodes.
+    void request_redraw() { redraw_ = true; }
+    bool redraw_requested() const { return redraw_; }
+    // Gives whether a redraw was asked for since the last call, and clears it.
+    bool take_redraw_request() {
+        bool r = redraw_;
+        redraw_ = false;
+        return r;
+    }
 
     // Called by the platform's idle wait to let an external waiter (curl) sleep.
     std::function<void(double max_seconds)> idle_wait;
 
     // Tests: forgets every timer (they stop), frame callback and deferred
-    // action, returns to a real clock at 0 s. Poll hooks stay (they belong to
+    // action, returns to a real clock at 0 s with a redraw pending. Poll hooks stay (they belong to
     // long-lived services and end with their Connection).
     void reset();
 
@@ -81,6 +127,7 @@ class Loop {
     std::unique_ptr<Impl> impl_;
     double now_ = 0;
     bool manual_ = false;
+    bool redraw_ = true;
 
   public:
     Loop();

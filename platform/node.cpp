@@ -30,8 +30,6 @@ std::vector<PendingChange>& pending_changes() {
     return *list;
 }
 
-bool g_redraw = true;
-
 void schedule_tree_changes() {
     // One deferred call per queued change; all but the first find nothing to do.
     Loop::get().defer([] { Node::apply_tree_changes(); });
@@ -68,7 +66,7 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
     children_.push_back(std::move(child));
     child_added(c);
     if (inside_) c->propagate_enter();
-    g_redraw = true;
+    queue_redraw();
     return c;
 }
 
@@ -85,7 +83,7 @@ std::unique_ptr<Node> Node::take_child(Node* child) {
     children_.erase(it);
     out->parent_ = nullptr;
     child_removed(child);
-    g_redraw = true;
+    queue_redraw();
     return out;
 }
 
@@ -142,7 +140,7 @@ void Node::clear_children() {
         child_removed(k.get());
     }
     kids.clear();
-    g_redraw = true;
+    queue_redraw();
 }
 
 void Node::move_child(Node* child, size_t index) {
@@ -154,7 +152,7 @@ void Node::move_child(Node* child, size_t index) {
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(owned));
     notify_layout(this);
-    g_redraw = true;
+    queue_redraw();
 }
 
 void Node::raise() {
@@ -193,6 +191,7 @@ bool Node::is_inside_tree() const { return inside_; }
 void Node::propagate_enter() {
     if (inside_) return;
     inside_ = true;
+    refresh_awake();
     on_enter_tree();
     tree_entered.emit();
     // By index: a slot may add children (which then enter on their own).
@@ -205,6 +204,7 @@ void Node::propagate_exit() {
     tree_exiting.emit();
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->propagate_exit();
     inside_ = false;
+    refresh_awake();
     if (App* app = App::current())
         if (auto* c = dynamic_cast<Control*>(this)) app->control_removed(c);
 }
@@ -248,11 +248,37 @@ std::vector<Node*> Node::nodes_in_group(const std::string& group) {
 
 void Node::set_visible(bool v) {
     if (visible_ == v) return;
+    const bool was_on_screen = awake_;
     visible_ = v;
-    g_redraw = true;
+    refresh_awake();
+    if (was_on_screen || awake_) Loop::get().request_redraw();
     // Containers skip hidden children: their parent lays out again.
     notify_layout(parent_);
     visibility_changed.emit(v);
+}
+
+void Node::refresh_awake(bool deep) {
+    const bool awake = inside_ && visible_ && !suspended_ && (!parent_ || parent_->awake_);
+    const bool ambient = ambient_self_ || (parent_ && parent_->ambient_);
+    const bool woke = awake != awake_;
+    if (!woke && ambient == ambient_ && !deep) return;
+    awake_ = awake;
+    ambient_ = ambient;
+    // By index: a listener may add children (they take their state as they enter).
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_awake(deep);
+    if (woke) awake_changed.emit(awake);
+}
+
+void Node::set_ambient(bool on) {
+    if (on == ambient_self_) return;
+    ambient_self_ = on;
+    refresh_awake();
+}
+
+void Node::set_suspended(bool s) {
+    if (s == suspended_) return;
+    suspended_ = s;
+    refresh_awake();
 }
 
 bool Node::is_visible_in_tree() const {
@@ -289,18 +315,20 @@ void Node::set_process(bool on) {
         process_conn_.disconnect();
         return;
     }
-    // The Connection is a member: the callback ends with the node.
-    process_conn_ = Loop::get().on_frame([this](double dt) {
-        if (inside_ && !queued_free_) process(dt);
-    });
+    // The Connection is a member: the callback ends with the node. It runs
+    // only while the node is awake, and each run is a visible change.
+    process_conn_ = Loop::get().on_frame(
+        [this](double dt) {
+            process(dt);
+            queue_redraw();
+        },
+        [this] { return queued_free_ ? Motion::None : motion_demand(); });
 }
 
-void Node::queue_redraw() { g_redraw = true; }
-
-bool Node::take_redraw_request() {
-    bool r = g_redraw;
-    g_redraw = false;
-    return r;
+void Node::queue_redraw() {
+    if (awake_) Loop::get().request_redraw();
 }
+
+bool Node::take_redraw_request() { return Loop::get().take_redraw_request(); }
 
 }  // namespace tw

@@ -10,6 +10,14 @@
 //          * skew(skew) * scale(scale) * translate(-pivot)
 // Opacity and modulate multiply down the tree; self_modulate tints only the
 // node's own drawing.
+//
+// Frames are drawn only when something visible changed. A node is awake while
+// it is in the App's tree, shown along with all its ancestors, and its window
+// is on screen; only then do its tweens, particles and process() run, and each
+// of their steps asks for a frame by itself. A hidden node's motion sleeps and
+// goes on where it stopped when the node is shown again. Fields set by hand
+// (position, opacity, a colour of a custom draw()) need queue_redraw(); the
+// controls' setters call it. Slow ambient motion is marked with set_ambient.
 
 #include <memory>
 #include <string>
@@ -19,6 +27,7 @@
 #include "platform/color.hpp"
 #include "platform/geometry.hpp"
 #include "platform/lifetime.hpp"
+#include "platform/loop.hpp"
 #include "platform/signal.hpp"
 
 namespace tw {
@@ -103,13 +112,34 @@ class Node {
     bool is_visible_in_tree() const;
     Signal<bool> visibility_changed;  // own flag changed (argument: new value)
 
+    // --- Motion -------------------------------------------------------------
+    // In the App's tree, shown with every ancestor, its window on screen.
+    bool awake() const { return awake_; }
+    // Emitted when awake() changes (a screen shown or hidden, the window
+    // minimised or back, the node added or removed): timers that only serve
+    // what is on screen stop and start here.
+    Signal<bool> awake_changed;
+    // Marks the motion of this node and its subtree as slow ambient motion
+    // (at most about a third of a pixel a display frame): its tweens,
+    // particles and process() are stepped at Loop::AMBIENT_FPS when nothing
+    // else moves. Gestures and a screen's own effects stay unmarked.
+    void set_ambient(bool on);
+    bool ambient() const { return ambient_; }  // this node or an ancestor is marked
+    // What this node's motion asks of the loop: None while it is not awake.
+    Motion motion_demand() const {
+        if (!awake_) return Motion::None;
+        return ambient_ ? Motion::Ambient : Motion::Display;
+    }
+
     Transform2D local_transform() const;
     Transform2D global_transform() const;  // up to the window (logical units)
     Vec2 to_global(Vec2 local) const { return global_transform().apply(local); }
     Vec2 to_local(Vec2 global) const { return global_transform().inverse().apply(global); }
 
     // --- Per frame ----------------------------------------------------------
-    // When enabled, process(dt) runs every frame while the node is inside the tree.
+    // When enabled, process(dt) runs every frame while the node is awake (at
+    // the ambient rate for ambient nodes), and each run draws a frame: turn it
+    // off while the node has nothing to move.
     void set_process(bool on);
     bool processing() const { return processing_; }
     virtual void process(double /*dt*/) {}
@@ -118,8 +148,8 @@ class Node {
     // Draws the node's own look in its local coordinates (the canvas already
     // carries the transform, opacity and modulate).
     virtual void draw(Canvas& /*canvas*/) {}
-    // Asks for a redraw of the window (the App redraws every frame anyway while
-    // anything animates; this wakes an idle loop).
+    // Asks for a frame to be drawn because this node's look changed (nothing
+    // happens while the node is not awake: it is not on screen).
     void queue_redraw();
     // Whether a redraw was asked for since the last call (the App clears it).
     static bool take_redraw_request();
@@ -142,6 +172,11 @@ class Node {
     friend class App;
     void propagate_enter();
     void propagate_exit();
+    // Recomputes awake and ambient from the parent; walks the subtree when
+    // either changed (or always, with `deep`).
+    void refresh_awake(bool deep = false);
+    // The App marks its layers while the window is hidden.
+    void set_suspended(bool s);
 
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
@@ -150,6 +185,10 @@ class Node {
     bool queued_free_ = false;
     bool processing_ = false;
     bool inside_ = false;
+    bool awake_ = false;
+    bool ambient_self_ = false;
+    bool ambient_ = false;
+    bool suspended_ = false;
     Lifetime lifetime_;
     Connection process_conn_;
 };

@@ -50,6 +50,7 @@ void Particles::set_emitting(bool on) {
 }
 
 void Particles::restart() {
+    if (!particles_.empty()) queue_redraw();
     particles_.clear();
     emitting_ = false;
     set_emitting(true);
@@ -57,8 +58,12 @@ void Particles::restart() {
 
 void Particles::keep_stepping() {
     if (frame_.connected()) return;
-    // The connection is a member: it ends with this emitter.
-    frame_ = Loop::get().on_frame([this](double dt) { advance(dt); });
+    // The connection is a member: it ends with this emitter. On a hidden
+    // node the emitter sleeps with its particles where they are; outside the
+    // App's tree (tests) it runs as it always did.
+    frame_ = Loop::get().on_frame(
+        [this](double dt) { advance(dt); },
+        [this] { return is_inside_tree() ? motion_demand() : Motion::Display; });
 }
 
 double Particles::birth_time(int index) const {
@@ -70,6 +75,9 @@ double Particles::birth_time(int index) const {
 
 void Particles::advance(double dt) {
     if (!(dt >= 0) || std::isinf(dt)) dt = 0;
+    // Particles alive or being born move on screen (first: `finished` below
+    // may free this emitter).
+    if (emitting_ || !particles_.empty()) queue_redraw();
     double life = life_of(lifespan);
     for (auto& p : particles_) {
         p.velocity += gravity * static_cast<float>(dt);

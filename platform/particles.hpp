@@ -12,7 +12,8 @@
 //
 // Random values come from the shared uniform source (tw::random), so a seeded
 // run repeats exactly. The emitter steps itself on the loop's frame callbacks
-// while it emits or has particles alive, and stops with its own destruction.
+// while it emits or has particles alive and is awake (a hidden emitter and its
+// particles wait where they are), and stops with its own destruction.
 
 #include <memory>
 #include <vector>
@@ -27,12 +28,12 @@ namespace tw {
 class Texture;
 
 class Particles : public Node {
-public:
+  public:
     struct Particle {
-        Vec2 position;   // emitter's local units
-        Vec2 velocity;   // units per second
-        float angle = 0; // radians
-        float spin = 0;  // radians per second
+        Vec2 position;    // emitter's local units
+        Vec2 velocity;    // units per second
+        float angle = 0;  // radians
+        float spin = 0;   // radians per second
         float scale = 1;
         double age = 0;  // seconds since birth
     };
@@ -48,13 +49,13 @@ public:
     float emission_radius = 0;  // 0: born at the origin; else uniformly within this circle
     Vec2 direction{1, 0};       // central direction of the start velocity
     float spread_deg = 0;       // start directions lie up to this many degrees either side
-    float speed_min = 0, speed_max = 0;  // start speed, units per second
-    Vec2 gravity;                         // acceleration, units per second squared
+    float speed_min = 0, speed_max = 0;        // start speed, units per second
+    Vec2 gravity;                              // acceleration, units per second squared
     float spin_min_deg = 0, spin_max_deg = 0;  // angular velocity, degrees per second
-    float scale_min = 1, scale_max = 1;   // of the texture's size, or of the disc
-    Color color = WHITE;                  // tint and opacity of every particle
-    std::shared_ptr<Texture> texture;     // nullptr: soft discs
-    float disc_radius = 4;                // radius of an untextured particle at scale 1
+    float scale_min = 1, scale_max = 1;        // of the texture's size, or of the disc
+    Color color = WHITE;                       // tint and opacity of every particle
+    std::shared_ptr<Texture> texture;          // nullptr: soft discs
+    float disc_radius = 4;                     // radius of an untextured particle at scale 1
 
     // --- Running.
     // Starts (a fresh cycle) or stops births; particles already born live on.
@@ -76,7 +77,7 @@ public:
 
     void draw(Canvas& canvas) override;
 
-private:
+  private:
     void spawn(double age);
     void emit_due(double dt);
     void keep_stepping();

@@ -251,7 +251,7 @@ bool ActionPlayer::update(double now) {
             return true;
         case ScriptOp::Screenshot:
             app_.layout_pass();
-            app_.save_screenshot(a_.text);
+            failed_ = !app_.save_screenshot(a_.text);
             return true;
         case ScriptOp::Quit:
             app_.quit(0);
@@ -281,13 +281,25 @@ void ScriptRunner::tick() {
             std::make_unique<ActionPlayer>(app_, actions_[next_], t0_ + actions_[next_].at));
         ++next_;
     }
-    // Players may quit the App or take screenshots; they run in order.
-    for (size_t i = 0; i < active_.size();) {
-        if (active_[i]->update(now))
-            active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
+    // Players may quit the App or take screenshots; they run in order. Those
+    // that are over are dropped in one sweep afterwards, so that a frame with
+    // many due actions costs what they cost and no more.
+    size_t kept = 0;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        if (App::stop_signal() != 0) {
+            // Stopping: nothing more is played, and the run ends at this frame.
+            active_.clear();
+            next_ = actions_.size();
+            frame_.disconnect();
+            return;
+        }
+        if (!active_[i]->update(now)) {
+            active_[kept++] = std::move(active_[i]);
+            continue;
+        }
+        if (active_[i]->failed()) failed_shots_.push_back(active_[i]->action().text);
     }
+    active_.resize(kept);
     if (finished() && !done_sent_) {
         done_sent_ = true;
         frame_.disconnect();

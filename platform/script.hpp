@@ -64,21 +64,29 @@ class ActionPlayer {
     ActionPlayer(App& app, ScriptAction action, double start_time);
     // Injects what is due at time `now`; true once the action is over.
     bool update(double now);
+    // A screenshot action that could not write its file.
+    bool failed() const { return failed_; }
+    const ScriptAction& action() const { return a_; }
 
   private:
     App& app_;
     ScriptAction a_;
     double t0_;
     int stage_ = 0;
+    bool failed_ = false;
 };
 
 // Plays a script against a running App on the real clock (or any clock): each
-// action starts at its time after start(); quit ends the App.
+// action starts at its time after start(); quit ends the App. A stop signal
+// (App::handle_stop_signals) ends the playing between two actions, however
+// many fall due in one frame.
 class ScriptRunner {
   public:
     ScriptRunner(App& app, std::vector<ScriptAction> actions);
     void start();
     bool finished() const { return next_ >= actions_.size() && active_.empty(); }
+    // Paths of the screenshot actions that could not be written, in order.
+    const std::vector<std::string>& failed_screenshots() const { return failed_shots_; }
     Signal<> done;  // emitted once, after the last action is over
 
   private:
@@ -90,6 +98,7 @@ class ScriptRunner {
     size_t next_ = 0;
     double t0_ = 0;
     bool done_sent_ = false;
+    std::vector<std::string> failed_shots_;
     Connection frame_;
 };
 

@@ -28,6 +28,7 @@ std::string one_line(std::string_view s) {
 }  // namespace
 
 TextField::TextField(std::string text) : ThemedControl(theme_key::TEXT_FIELD) {
+    blink_timer_.timeout.connect(lifetime(), [this] { blink(); });
     focus_mode = FocusMode::Click;
     set_text(text);
 }
@@ -69,7 +70,8 @@ void TextField::changed() {
 
 void TextField::wake_caret() {
     caret_on_ = true;
-    blink_ = 0;
+    // The blink starts over: a timer, so the loop sleeps between blinks.
+    if (has_focus()) blink_timer_.start(BLINK);
     queue_redraw();
 }
 
@@ -202,23 +204,18 @@ void TextField::focus_changed(bool focused) {
     App* app = App::current();
     if (focused) {
         if (app) app->start_text_input();
-        set_process(true);
         wake_caret();
     } else {
         if (app) app->stop_text_input();
-        set_process(false);
+        blink_timer_.stop();
         composition_.clear();
     }
     queue_layout();  // the focused box may have other margins
 }
 
-void TextField::process(double dt) {
-    blink_ += dt;
-    if (blink_ >= BLINK) {
-        blink_ = std::fmod(blink_, BLINK);
-        caret_on_ = !caret_on_;
-        queue_redraw();
-    }
+void TextField::blink() {
+    caret_on_ = !caret_on_;
+    queue_redraw();
 }
 
 void TextField::draw(Canvas& canvas) {

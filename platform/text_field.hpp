@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/loop.hpp"
 #include "platform/themed_control.hpp"
 
 namespace tw {
@@ -52,7 +53,6 @@ class TextField : public ThemedControl {
     Vec2 content_min_size() const override;
     bool gui_input(const InputEvent& e) override;
     void focus_changed(bool focused) override;
-    void process(double dt) override;
     void draw(Canvas& canvas) override;
 
   private:
@@ -60,12 +60,13 @@ class TextField : public ThemedControl {
     float prefix_width(size_t chars) const;  // units
     void changed();
     void wake_caret();
+    void blink();
 
     std::string text_, placeholder_, composition_;
     size_t max_length_ = 0;
     size_t caret_ = 0;
-    float scroll_ = 0;  // units the text is shifted left to keep the caret in view
-    double blink_ = 0;
+    float scroll_ = 0;   // units the text is shifted left to keep the caret in view
+    Timer blink_timer_;  // while focused: the caret blinks
     bool caret_on_ = true;
     TextBlock shown_;
 };

@@ -21,12 +21,15 @@ void ThemedControl::set_box_override(std::string_view name, const StyleBox& box)
 
 void ThemedControl::set_color_override(std::string_view name, Color c) {
     if (!own_) own_ = std::make_unique<Theme>(Theme::empty());
+    // Set again to what it is (a label recoloured each tick): nothing to draw.
+    if (const Color* now = own_->find_color(kind_, name); now && *now == c) return;
     own_->set_color(kind_, name, c);
     queue_redraw();
 }
 
 void ThemedControl::set_size_override(std::string_view name, float v) {
     if (!own_) own_ = std::make_unique<Theme>(Theme::empty());
+    if (const float* now = own_->find_size(kind_, name); now && *now == v) return;
     own_->set_size(kind_, name, v);
     queue_layout();
 }
@@ -103,7 +106,8 @@ float text_pixel_scale() {
     return s > 0 ? s : 1.f;
 }
 
-bool TextBlock::Slot::matches(std::string_view t, const TextStyle& s, float mw, float mh, float sc) const {
+bool TextBlock::Slot::matches(std::string_view t, const TextStyle& s, float mw, float mh,
+                              float sc) const {
     return valid && t == text && s.font == font && s.size == size && mw == max_w && mh == max_h &&
            sc == scale && s.wrap == wrap && s.overflow == overflow && s.max_lines == max_lines &&
            s.line_spacing == spacing;

@@ -25,7 +25,7 @@ struct TweenContext {
 };
 
 class TweenAction {
-public:
+  public:
     virtual ~TweenAction() = default;
     // Called when the step is reached: captures start values, resets time.
     virtual void start(TweenContext& ctx) = 0;
@@ -45,8 +45,9 @@ inline Color lerp(Color a, Color b, float t) {
 
 // Time keeping shared by every step that takes a duration.
 class IntervalAction : public TweenAction {
-public:
-    IntervalAction(double seconds, Ease e) : seconds_(std::max(0.0, seconds)), ease_(e ? e : ease::linear) {}
+  public:
+    IntervalAction(double seconds, Ease e)
+        : seconds_(std::max(0.0, seconds)), ease_(e ? e : ease::linear) {}
     void start(TweenContext& ctx) override {
         elapsed_ = 0;
         begin(ctx);
@@ -62,11 +63,11 @@ public:
     }
     double duration() const override { return seconds_; }
 
-protected:
+  protected:
     virtual void begin(TweenContext& ctx) = 0;
     virtual void apply(TweenContext& ctx, float progress) = 0;
 
-private:
+  private:
     double seconds_;
     Ease ease_;
     double elapsed_ = 0;
@@ -76,11 +77,11 @@ private:
 // value or by an offset from its value when the step starts.
 template <class T>
 class MemberAction final : public IntervalAction {
-public:
+  public:
     MemberAction(T Node::*member, T value, bool relative, double seconds, Ease e)
         : IntervalAction(seconds, e), member_(member), value_(value), relative_(relative) {}
 
-protected:
+  protected:
     void begin(TweenContext& ctx) override {
         if (!ctx.target) return;
         from_ = ctx.target->*member_;
@@ -94,7 +95,7 @@ protected:
         if (ctx.target) ctx.target->*member_ = lerp(from_, to_, p);
     }
 
-private:
+  private:
     T Node::*member_;
     T value_;
     bool relative_;
@@ -104,11 +105,11 @@ private:
 // One axis of a Vec2 member (the horizontal scale of a waving pennant, a
 // horizontal shake beside a vertical slide).
 class AxisAction final : public IntervalAction {
-public:
+  public:
     AxisAction(Vec2 Node::*member, bool y_axis, float to, double seconds, Ease e)
         : IntervalAction(seconds, e), member_(member), y_(y_axis), to_(to) {}
 
-protected:
+  protected:
     void begin(TweenContext& ctx) override {
         if (ctx.target) from_ = y_ ? (ctx.target->*member_).y : (ctx.target->*member_).x;
     }
@@ -118,7 +119,7 @@ protected:
         (y_ ? v.y : v.x) = lerp(from_, to_, p);
     }
 
-private:
+  private:
     Vec2 Node::*member_;
     bool y_;
     float to_;
@@ -126,12 +127,16 @@ private:
 };
 
 class ValueAction final : public IntervalAction {
-public:
+  public:
     ValueAction(std::function<float()> get, float from, float to, std::function<void(float)> set,
                 double seconds, Ease e)
-        : IntervalAction(seconds, e), get_(std::move(get)), set_(std::move(set)), from_(from), to_(to) {}
+        : IntervalAction(seconds, e),
+          get_(std::move(get)),
+          set_(std::move(set)),
+          from_(from),
+          to_(to) {}
 
-protected:
+  protected:
     void begin(TweenContext&) override {
         if (get_) from_ = get_();
     }
@@ -139,23 +144,23 @@ protected:
         if (set_) set_(lerp(from_, to_, p));
     }
 
-private:
+  private:
     std::function<float()> get_;  // empty: `from_` was given
     std::function<void(float)> set_;
     float from_, to_;
 };
 
 class WaitAction final : public IntervalAction {
-public:
+  public:
     explicit WaitAction(double seconds) : IntervalAction(seconds, ease::linear) {}
 
-protected:
+  protected:
     void begin(TweenContext&) override {}
     void apply(TweenContext&, float) override {}
 };
 
 class CallAction final : public TweenAction {
-public:
+  public:
     explicit CallAction(std::function<void()> fn) : fn_(std::move(fn)) {}
     void start(TweenContext&) override {}
     double update(TweenContext&, double dt) override {
@@ -164,14 +169,14 @@ public:
     }
     double duration() const override { return 0; }
 
-private:
+  private:
     std::function<void()> fn_;
 };
 
 }  // namespace
 
 class SequenceAction final : public TweenAction {
-public:
+  public:
     std::vector<std::unique_ptr<TweenAction>> steps;
 
     void start(TweenContext&) override {
@@ -199,13 +204,13 @@ public:
         return d;
     }
 
-private:
+  private:
     size_t index_ = 0;
     bool child_started_ = false;
 };
 
 class ParallelAction final : public TweenAction {
-public:
+  public:
     std::vector<std::unique_ptr<TweenAction>> steps;
 
     void start(TweenContext& ctx) override {
@@ -239,7 +244,7 @@ public:
         return d;
     }
 
-private:
+  private:
     std::vector<bool> done_;
     size_t remaining_ = 0;
 };
@@ -247,8 +252,9 @@ private:
 namespace {
 
 class RepeatAction final : public TweenAction {
-public:
-    RepeatAction(std::unique_ptr<TweenAction> step, int times) : step_(std::move(step)), times_(times) {}
+  public:
+    RepeatAction(std::unique_ptr<TweenAction> step, int times)
+        : step_(std::move(step)), times_(times) {}
 
     void start(TweenContext& ctx) override {
         runs_ = 0;
@@ -274,7 +280,7 @@ public:
         return step_->duration() * times_;
     }
 
-private:
+  private:
     std::unique_ptr<TweenAction> step_;
     int times_;
     int runs_ = 0;
@@ -339,7 +345,9 @@ Step Step::property(std::function<float()> get, std::function<void(float)> set, 
     return Step(std::make_unique<ValueAction>(std::move(get), 0.f, to, std::move(set), s, e));
 }
 Step Step::wait(double s) { return Step(std::make_unique<WaitAction>(s)); }
-Step Step::call(std::function<void()> fn) { return Step(std::make_unique<CallAction>(std::move(fn))); }
+Step Step::call(std::function<void()> fn) {
+    return Step(std::make_unique<CallAction>(std::move(fn)));
+}
 
 Step Step::sequence(std::vector<Step> steps) {
     auto seq = std::make_unique<SequenceAction>();
@@ -360,10 +368,19 @@ Step Step::repeat(Step step, int times) {
 
 // --- Registry ------------------------------------------------------------------
 
+// What a tween asks of the loop: its target's demand (nothing while the target
+// is hidden), or the display's rate for a tween without a target on screen
+// (values and waits, or a target outside the App's tree, as in tests).
+static Motion tween_motion(const Tween& t, Node* target) {
+    if (!t.running()) return Motion::None;
+    if (!target || !target->is_inside_tree()) return Motion::Display;
+    return target->motion_demand();
+}
+
 // Steps every running tween once per frame. Tweens made during a frame join at
 // the next one, so the list being stepped never changes under the loop. The
-// frame callback is connected only while tweens exist, so an idle window can
-// sleep.
+// frame callback is connected only while tweens exist, and it sleeps while all
+// of them are on hidden nodes, so an idle window can sleep.
 struct TweenRegistry {
     std::vector<TweenPtr> active;
     std::vector<TweenPtr> incoming;
@@ -376,7 +393,20 @@ struct TweenRegistry {
 
     void add(TweenPtr t) {
         incoming.push_back(std::move(t));
-        if (!frame.connected()) frame = Loop::get().on_frame([this](double dt) { step(dt); });
+        if (!frame.connected())
+            frame =
+                Loop::get().on_frame([this](double dt) { step(dt); }, [this] { return demand(); });
+    }
+
+    Motion demand() const {
+        Motion best = Motion::None;
+        for (const auto* list : {&active, &incoming}) {
+            for (const auto& t : *list) {
+                best = std::max(best, tween_motion(*t, t->target_));
+                if (best == Motion::Display) return best;
+            }
+        }
+        return best;
     }
 
     void step(double dt) {
@@ -390,7 +420,13 @@ struct TweenRegistry {
         // (they go to `incoming`), never touching `active`.
         for (size_t i = 0, n = active.size(); i < n; ++i) {
             Tween* t = active[i].get();
-            if (t->state_ == Tween::State::Running) t->advance(dt);
+            if (t->state_ != Tween::State::Running) continue;
+            // A tween on a hidden node waits where it is.
+            if (tween_motion(*t, t->target_) == Motion::None) continue;
+            t->advance(dt);
+            // Its target changed on screen, also in the step that ended the
+            // tween (unless that step freed the target).
+            if (t->target_ && t->owner_alive()) t->target_->queue_redraw();
         }
         std::erase_if(active, [](const TweenPtr& t) { return !t->running(); });
         if (active.empty() && incoming.empty()) frame.disconnect();

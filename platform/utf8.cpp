@@ -15,11 +15,17 @@ char32_t next(std::string_view s, size_t& i) {
     char32_t cp;
     char32_t min;
     if ((c & 0xE0) == 0xC0) {
-        extra = 1; cp = c & 0x1F; min = 0x80;
+        extra = 1;
+        cp = c & 0x1F;
+        min = 0x80;
     } else if ((c & 0xF0) == 0xE0) {
-        extra = 2; cp = c & 0x0F; min = 0x800;
+        extra = 2;
+        cp = c & 0x0F;
+        min = 0x800;
     } else if ((c & 0xF8) == 0xF0) {
-        extra = 3; cp = c & 0x07; min = 0x10000;
+        extra = 3;
+        cp = c & 0x07;
+        min = 0x10000;
     } else {
         ++i;
         return 0xFFFD;
@@ -108,10 +114,17 @@ bool is_bidi_control(char32_t cp) {
 
 namespace {
 
+// Characters drawn as nothing at all: a text holding them looks like one
+// without them (a name with a zero-width space inside passes for another).
+bool is_invisible_format(char32_t cp) {
+    return cp == 0xAD || cp == 0x200B || (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF;
+}
+
 // What clean_untrusted shows for `cp`: itself, a space, U+FFFD, or 0 for nothing.
 char32_t shown_as(char32_t cp) {
     if (cp == '\n' || cp == '\r' || cp == '\t' || cp == 0x2028 || cp == 0x2029) return ' ';
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_bidi_control(cp)) return 0;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_bidi_control(cp) || is_invisible_format(cp))
+        return 0;
     if (cp == 0xFFFE || cp == 0xFFFF) return 0xFFFD;
     return cp;
 }

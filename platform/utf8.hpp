@@ -32,8 +32,10 @@ bool is_bidi_control(char32_t cp);
 
 // Text that someone else wrote (another player's chat line or name, a server's
 // reason), made safe to show on one line: invalid bytes become U+FFFD; line
-// breaks and tabs become spaces; other control characters and every
-// direction control are dropped, so nothing can reorder or hide what is drawn
+// breaks and tabs become spaces; other control characters, every direction
+// control and the invisible format characters (zero-width spaces, word
+// joiners, soft hyphens, byte-order marks; the joiners that hold emoji
+// sequences together stay) are dropped, so nothing can reorder or hide what is drawn
 // beside it; a run of combining marks keeps its first MAX_MARK_RUN; and when
 // more than `max_chars` code points remain (0: no limit), the first
 // max_chars - 1 are kept and followed by "…".

@@ -1,5 +1,6 @@
 #include "modules/alliance/alliance_screen.hpp"
 
+#include "core/api_outcome.hpp"
 #include "core/i18n.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
@@ -82,7 +83,9 @@ void AllianceScreen::setup() {
     chat_timer_.timeout.connect(lifetime(), [this] {
         if (in_alliance() && sub_view_ == "chat") poll_chat();
     });
-    visibility_changed.connect(lifetime(), [this](bool) { apply_chat_poll_rule(); });
+    // The chat is polled only while it is on screen: not on another tab, not
+    // while the window is minimised.
+    awake_changed.connect(lifetime(), [this](bool) { apply_chat_poll_rule(); });
     if (TabHost* host = TabHost::find())
         host->tab_opened.connect(lifetime(), [this](const std::string& id) { on_tab_opened(id); });
 
@@ -108,9 +111,14 @@ void AllianceScreen::call(std::string method, std::string path, std::optional<Js
 }
 
 std::string AllianceScreen::error_text(const ApiResult& r, std::string_view fallback_key) {
-    if (r.error.empty() || r.error == "offline") return tr(fallback_key);
-    std::string text = utf8::clean_untrusted(r.error, ERROR_CHARS);
-    return text.empty() ? tr(fallback_key) : text;
+    // A screen made without a server client: nothing more to say than the fallback.
+    if (r.status == 0 && r.error == "offline") return tr(fallback_key);
+    const bool own_reason = r.data.is_object() && !r.data_is_text &&
+                            (!api::clean_server_text(json::str(r.data, "error")).empty() ||
+                             !api::clean_server_text(json::str(r.data, "message")).empty());
+    std::string reason = api::failure_text(r);
+    if (own_reason || fallback_key.empty()) return reason;
+    return tr(fallback_key) + ": " + reason;
 }
 
 void AllianceScreen::toast(std::string text, bool error) {
@@ -159,6 +167,21 @@ void AllianceScreen::show_loading() {
     apply_chat_poll_rule();
 }
 
+void AllianceScreen::show_unavailable(const std::string& reason) {
+    chat_timer_.stop();
+    clear_content();
+    view_ = View::Unavailable;
+    heading(*column_, tr("module.alliance"))->name = "alliance_heading";
+    VBox* block = empty_state(*column_, "flag", tr("alliance.home_failed"), reason);
+    block->name = "alliance_unavailable";
+    Button* retry = button(*block, tr("net.retry"));
+    retry->name = "alliance_retry";
+    retry->pressed.connect(lifetime(), [this] {
+        show_loading();
+        refresh();
+    });
+}
+
 void AllianceScreen::show_browser() {
     chat_timer_.stop();
     clear_content();
@@ -200,7 +223,18 @@ void AllianceScreen::refresh() {
     const uint64_t seq = ++refresh_seq_;
     call("GET", "/me/state", std::nullopt, [this, seq](ApiResult r) {
         if (seq != refresh_seq_) return;
-        if (r.ok && r.data.is_object()) player_ = json::object(r.data, "player");
+        if (api::succeeded(r, api::Expect::Object)) {
+            player_ = json::object(r.data, "player");
+            player_known_ = true;
+        } else if (!player_known_) {
+            // Whether the player is a member is unknown: say so, never offer
+            // the browser as if there were no alliance.
+            show_unavailable(error_text(r, ""));
+            return;
+        } else if (view_ != View::Loading) {
+            // The last good view stays; the record it was built from still holds.
+            toast(error_text(r, "alliance.home_failed"), true);
+        }
         const std::string id = alliance_id_of(player_);
         if (id.empty() || id == "null") {
             set_alliance(Json::object());
@@ -209,16 +243,19 @@ void AllianceScreen::refresh() {
         }
         call("GET", "/alliance", std::nullopt, [this, seq](ApiResult a) {
             if (seq != refresh_seq_) return;
-            if (a.ok && a.data.is_object() && !a.data.empty()) {
+            if (api::succeeded(a, api::Expect::Object) && !a.data.empty()) {
                 set_alliance(a.data);
                 show_home();
                 return;
             }
-            // The browser, as for a player without an alliance, but the
-            // player is told that the alliance itself did not come.
-            set_alliance(Json::object());
-            show_browser();
-            toast(a.ok ? tr("alliance.home_failed") : error_text(a, "alliance.home_failed"), true);
+            // A member whose alliance did not come keeps the home shown
+            // before, or is told so with a retry; never the browser.
+            std::string reason = error_text(a, "");
+            if (view_ == View::Home && in_alliance()) {
+                toast(tr("alliance.home_failed") + ": " + reason, true);
+                return;
+            }
+            show_unavailable(reason);
         });
     });
 }
@@ -236,7 +273,7 @@ void AllianceScreen::set_alliance(const Json& doc) {
 void AllianceScreen::reload_alliance() {
     call("GET", "/alliance", std::nullopt, [this](ApiResult r) {
         if (view_ != View::Home || !in_alliance()) return;
-        if (!r.ok || !r.data.is_object() || r.data.empty()) return;
+        if (!api::succeeded(r, api::Expect::Object) || r.data.empty()) return;
         set_alliance(r.data);
         if (sub_view_ != "chat") show_home();
     });
@@ -254,7 +291,7 @@ void AllianceScreen::search(std::string_view query) {
     call("GET", "/alliances?q=" + AllianceLogic::percent_encode(q), std::nullopt,
          guarded(b->lifetime(), [this, b, seq](ApiResult r) {
              if (seq != search_seq_) return;
-             if (!r.ok) {
+             if (!api::succeeded(r, api::Expect::List)) {
                  b->show_failure(error_text(r, ""));  // the reason, when there is one
                  return;
              }
@@ -268,7 +305,7 @@ void AllianceScreen::join(const std::string& alliance_id) {
     call("POST", "/alliances/" + AllianceLogic::percent_encode(alliance_id) + "/join",
          Json::object(), [this](ApiResult r) {
              busy_ = false;
-             if (!r.ok) {
+             if (!api::succeeded(r, api::Expect::Command)) {
                  toast(error_text(r, "alliance.join_failed"), true);
                  return;
              }
@@ -293,7 +330,7 @@ void AllianceScreen::create(std::string_view name, std::string_view tag) {
               {"emblem", picked_emblem_}};
     call("POST", "/alliances", std::move(body), [this](ApiResult r) {
         busy_ = false;
-        if (!r.ok) {
+        if (!api::succeeded(r, api::Expect::Command)) {
             toast(error_text(r, "alliance.create_failed"), true);
             return;
         }
@@ -316,7 +353,7 @@ void AllianceScreen::help_one(const HelpRequest& request, BaseButton* from) {
     fly_help(from);
     call("POST", "/alliance/help/" + AllianceLogic::percent_encode(request.id), Json::object(),
          [this](ApiResult r) {
-             if (r.ok) {
+             if (api::succeeded(r, api::Expect::Command)) {
                  reload_alliance();
                  return;
              }
@@ -358,7 +395,9 @@ void AllianceScreen::help_all_step(std::shared_ptr<Json> list, size_t index, int
         return;
     }
     call("POST", "/alliance/help/" + AllianceLogic::percent_encode(id), Json::object(),
-         [next, successes](ApiResult r) { next(successes + (r.ok ? 1 : 0)); });
+         [next, successes](ApiResult r) {
+             next(successes + (api::succeeded(r, api::Expect::Command) ? 1 : 0));
+         });
 }
 
 void AllianceScreen::fly_help(BaseButton* from) {
@@ -386,7 +425,7 @@ void AllianceScreen::fly_help(BaseButton* from) {
 // --- Chat ------------------------------------------------------------------------------
 
 void AllianceScreen::apply_chat_poll_rule() {
-    const bool on = visible() && view_ == View::Home && in_alliance() && sub_view_ == "chat";
+    const bool on = awake() && view_ == View::Home && in_alliance() && sub_view_ == "chat";
     // (Re)started: each showing begins a fresh period.
     if (on)
         chat_timer_.start();
@@ -417,7 +456,7 @@ void AllianceScreen::poll_chat() {
          [this, epoch](ApiResult r) {
              if (epoch != chat_epoch_) return;
              // Until a poll is answered, an empty chat is not known to be empty.
-             if (!r.ok) {
+             if (!api::succeeded(r, api::Expect::List)) {
                  if (!chat_loaded_ && !chat_failed_) {
                      chat_failed_ = true;
                      render_chat_messages();
@@ -447,7 +486,7 @@ void AllianceScreen::send_chat() {
     if (text.empty()) return;
     v->field().set_text("");
     call("POST", "/alliance/chat", Json{{"text", text}}, [this, typed](ApiResult r) {
-        if (r.ok) {
+        if (api::succeeded(r, api::Expect::Command)) {
             poll_chat();
             return;
         }
@@ -493,7 +532,7 @@ void AllianceScreen::leave() {
     d->cancel_button()->set_disabled(true);
     call("POST", "/alliance/leave", Json::object(), [this](ApiResult r) {
         close_leave_dialog();
-        if (!r.ok) {
+        if (!api::succeeded(r, api::Expect::Command)) {
             toast(error_text(r, "alliance.leave_failed"), true);
             return;
         }

@@ -56,7 +56,10 @@ class AllianceScreen : public Control {
     static constexpr float FLY_SCALE = 1.6f;
     static constexpr double FLY_SECONDS = 0.7;
 
-    enum class View { Loading, Browser, Home };
+    // Unavailable: what the player belongs to could not be learnt (the first
+    // state or the alliance did not come); a retry stands in for the browser,
+    // which would wrongly offer a member to join or found one.
+    enum class View { Loading, Unavailable, Browser, Home };
 
     // With the application's services (none in a bare test: every request
     // then fails as "offline").
@@ -88,8 +91,8 @@ class AllianceScreen : public Control {
     AllianceChatView* chat_view() const;
     ConfirmDialog* leave_dialog() const;
 
-    // The error text of a failed request: the server's reason (made safe to
-    // show), or the translated fallback when it gave none.
+    // The error text of a failed request: the server's own reason (made safe
+    // to show), or the translated fallback followed by what went wrong.
     static std::string error_text(const ApiResult& r, std::string_view fallback_key);
 
     // --- What the player does (the views call these) -----------------------
@@ -117,6 +120,7 @@ class AllianceScreen : public Control {
     void on_tab_opened(const std::string& id);
     void clear_content();
     void show_loading();
+    void show_unavailable(const std::string& reason);
     void show_browser();
     void show_home();
     void set_alliance(const Json& doc);
@@ -137,6 +141,7 @@ class AllianceScreen : public Control {
     VBox* column_ = nullptr;
     View view_ = View::Loading;
     Json player_ = Json::object();
+    bool player_known_ = false;  // a state document has come at least once
     Json alliance_json_ = Json::object();
     AllianceDocument alliance_;
     bool busy_ = false;

@@ -156,6 +156,8 @@ void AmbientLife::Bird::draw(Canvas& canvas) {
 
 AmbientLife::AmbientLife() {
     name = "ambient_life";
+    // Everything here drifts, walks or flaps slowly: the ambient frame rate does.
+    set_ambient(true);
     auto puff = Texture::load(std::string(PARTICLE_DIR) + "circle_05.png");
     for (int i = 0; i < CLOUD_COUNT; ++i) clouds_.push_back(add<Cloud>(i, puff));
 
@@ -174,7 +176,14 @@ AmbientLife::AmbientLife() {
     birds_ = add<Node>();
     birds_->name = "birds";
     flock_conn_ = flock_timer_.timeout.connect([this] { send_flock(); });
-    flock_timer_.start();
+    // Flocks are sent only while the city is on screen: birds sleep on a
+    // hidden screen and would otherwise pile up until it is shown.
+    awake_changed.connect(lifetime(), [this](bool awake) {
+        if (!awake)
+            flock_timer_.stop();
+        else if (!flock_timer_.running())
+            flock_timer_.start();
+    });
     send_flock();
 }
 

@@ -3,7 +3,8 @@
 // shadows on the ground, three workers walking their paths to and fro, and a
 // flock of three birds crossing now and then. Each moves by the frame time in
 // its own process(), so a frame of ambient life allocates nothing; birds free
-// themselves once they have crossed.
+// themselves once they have crossed. All of it is ambient motion (stepped at
+// the ambient frame rate) and sleeps while the city is hidden.
 
 #include <array>
 #include <memory>

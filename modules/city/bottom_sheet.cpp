@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "anim/tweens.hpp"
+#include "core/api_outcome.hpp"
 #include "core/game_data.hpp"
 #include "core/i18n.hpp"
 #include "core/net.hpp"
@@ -556,8 +557,8 @@ void BuildingSheet::send_order(const std::string& path, Json body, const char* d
     Net::instance().request("POST", path, std::move(body),
                             guarded(lifetime(), [this, type, done_key, then](ApiResult r) {
                                 set_busy(false);
-                                if (!r.ok) {
-                                    fail(r.error);
+                                if (!api::succeeded(r, api::Expect::Command)) {
+                                    fail(api::failure_text(r));
                                     return;
                                 }
                                 Sfx::instance().play("confirm");
@@ -579,8 +580,8 @@ void BuildingSheet::on_help() {
     Net::instance().request("POST", "/alliance/help-request", Json{{"building", type_}},
                             guarded(lifetime(), [this](ApiResult r) {
                                 set_busy(false);
-                                if (!r.ok) {
-                                    fail(r.error);
+                                if (!api::succeeded(r, api::Expect::Command)) {
+                                    fail(api::failure_text(r));
                                     return;
                                 }
                                 Sfx::instance().play("confirm");

@@ -42,10 +42,11 @@ struct Effect {
     Vec2 at;
     Color color;
     float speed;
+    bool ambient;  // drifts slowly enough for the ambient frame rate
 };
-constexpr Effect SMOKE{"smoke_05.png", 10, 2.4, {0, -70}, {1, 1, 1, 0.5f}, 18};
-constexpr Effect DUST{"dirt_02.png", 14, 1.0, {0, 40}, {0.8f, 0.7f, 0.5f, 0.7f}, 40};
-constexpr Effect SPARKS{"star_05.png", 20, 1.0, {0, -20}, {1, 0.95f, 0.5f, 0.9f}, 120};
+constexpr Effect SMOKE{"smoke_05.png", 10, 2.4, {0, -70}, {1, 1, 1, 0.5f}, 18, true};
+constexpr Effect DUST{"dirt_02.png", 14, 1.0, {0, 40}, {0.8f, 0.7f, 0.5f, 0.7f}, 40, true};
+constexpr Effect SPARKS{"star_05.png", 20, 1.0, {0, -20}, {1, 0.95f, 0.5f, 0.9f}, 120, false};
 constexpr double SPARKS_REMOVE_AFTER_S = 1.5;
 
 // Every effect rises: upward start, a gentle upward pull, a little spin.
@@ -67,6 +68,7 @@ Particles* add_emitter(Node& parent, const Effect& e) {
     p->texture = Texture::load(std::string(BuildingPlot::PARTICLE_DIR) + e.texture);
     // Without the picture the particles are soft discs about as large.
     p->disc_radius = 24;
+    p->set_ambient(e.ambient);
     return p;
 }
 
@@ -93,10 +95,11 @@ class Pennant : public Node {
     Pennant() {
         cloth_ = add<Cloth>();
         cloth_->position = {26, -78};
+        // A gentle wave: ambient motion, asleep while the city is hidden.
+        set_ambient(true);
         set_process(true);
     }
     void process(double dt) override {
-        if (!is_visible_in_tree()) return;
         t_ += dt;
         cloth_->scale.x = 1 + 0.18f * static_cast<float>(std::sin(4 * t_));
         cloth_->skew = 0.15f * static_cast<float>(std::sin(3 * t_));
@@ -165,12 +168,18 @@ void BuildingPlot::setup(std::string_view building_type) {
     countdown_->name = "countdown";
     countdown_->set_h_align(HAlign::Center);
 
-    for (Node* n : std::initializer_list<Node*>{lock_, plus_, scaffold_, progress_, countdown_})
+    for (Node* n :
+         std::initializer_list<Node*>{badge_, lock_, plus_, scaffold_, progress_, countdown_})
         n->hide();
+    // Until a first view comes (no state document yet) nothing is known of
+    // the building: a faint sprite, no level, no pennant, neither built nor free.
+    sprite_->tint = def_->tint.with_alpha(UNKNOWN_OPACITY);
+    if (pennant_) pennant_->hide();
 }
 
 void BuildingPlot::render(const PlotViewState& v) {
     view_ = v;
+    if (pennant_) pennant_->show();
     for (Node* n :
          std::initializer_list<Node*>{lock_, plus_, badge_, scaffold_, progress_, countdown_})
         n->hide();

@@ -41,6 +41,8 @@ class BuildingPlot : public Node {
     // Opacity of the sprite under construction and while free to build.
     static constexpr float BUILDING_OPACITY = 0.65f;
     static constexpr float FREE_OPACITY = 0.28f;
+    // Opacity of the sprite before the first view (nothing known yet).
+    static constexpr float UNKNOWN_OPACITY = 0.4f;
     // The tap area reaches this far above the drawn sprite (roof and pennant).
     static constexpr float TAP_HEADROOM = 20;
 

@@ -45,6 +45,7 @@ CityGround::~CityGround() = default;
 void CityGround::set_cache_enabled(bool on) {
     cache_enabled_ = on;
     if (!on) cache_.reset();
+    queue_redraw();
 }
 
 void CityGround::paint(Canvas& canvas) {
@@ -129,6 +130,8 @@ void CityGround::draw(Canvas& canvas) {
 
 RiverSheen::RiverSheen() {
     name = "river_sheen";
+    // Six units in 2.2 s: far below a pixel a frame.
+    set_ambient(true);
     auto t = Tween::on(*this);
     // The tween dies with this node, so the setters never outlive it.
     t->then(Step::value(

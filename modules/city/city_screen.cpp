@@ -17,6 +17,7 @@
 #include "modules/city/building_plot.hpp"
 #include "modules/city/city_ground.hpp"
 #include "modules/city/tutorial.hpp"
+#include "platform/label.hpp"
 #include "platform/random.hpp"
 #include "ui/components/tab_host.hpp"
 
@@ -75,7 +76,10 @@ CityScreen::CityScreen() {
         auto* p = world_->add<BuildingPlot>();
         p->setup(type);
         plots_[std::string(type)] = p;
-        p->tapped.connect(lifetime(), [this](const std::string& t) { sheet_->open_for(t); });
+        p->tapped.connect(lifetime(), [this](const std::string& t) {
+            // Without a document the sheet would offer levels and costs it cannot know.
+            if (GameState::instance().has_state()) sheet_->open_for(t);
+        });
     }
     ambient_ = world_->add<AmbientLife>();
 
@@ -241,7 +245,8 @@ void CityScreen::show_production() {
         // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on "+" + string.
         std::string text = "+";
         text += std::to_string(static_cast<int64_t>(gain));
-        FloatingText::spawn(*p, at, text, resource_color(resource), 26, 54);
+        // A slow rise that nobody asked for: ambient motion.
+        FloatingText::spawn(*p, at, text, resource_color(resource), 26, 54)->set_ambient(true);
     }
 }
 

@@ -94,7 +94,6 @@ CityTutorial::CityTutorial() {
 
     dialog_->hide();
     pointer_->hide();
-    set_process(true);
 
     // The safe area may change without the overlay's size changing.
     if (App* app = App::current()) app->resized.connect(lifetime(), [this] { queue_layout(); });
@@ -166,6 +165,8 @@ void CityTutorial::start() {
         return;
     }
     active_ = true;
+    // Its motion (the dialog's glide, the pointer) runs only while it guides.
+    set_process(true);
     show_step();
     evaluate();
 }
@@ -227,6 +228,7 @@ void CityTutorial::show_step() {
 
 void CityTutorial::end(bool celebrate) {
     active_ = false;
+    set_process(false);
     pointer_->hide();
     if (dialog_->visible()) {
         if (slide_) slide_->kill();

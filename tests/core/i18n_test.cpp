@@ -263,6 +263,7 @@ const std::map<std::string, std::string>& expected_placeholders() {
         {"alliance.helped_n", "%d"},    {"events.season", "%d"},
         {"events.week", "%d%d"},        {"events.next_teaser", "%s"},
         {"shop.dynasty_level", "%d%s"}, {"about.version", "{v}"},
+        {"net.serverError", "{n}"},     {"net.refused", "{n}"},
     };
     return table;
 }

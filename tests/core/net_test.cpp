@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -177,9 +178,10 @@ TEST_F(NetTest, BodyDecodingAndErrorForms) {
          false, "e"},
         {409, R"({"error":null,"message":"m"})", false, Json{{"error", nullptr}, {"message", "m"}},
          false, "m"},
-        {422, R"({"error":{"code":3}})", false, Json{{"error", {{"code", 3}}}}, false,
-         R"({"code":3})"},
-        {418, R"({"error":7})", false, Json{{"error", 7}}, false, "7"},
+        // A reason that is not text is no reason: never its JSON spelled out.
+        {422, R"({"error":{"code":3}})", false, Json{{"error", {{"code", 3}}}}, false, "http_422"},
+        {418, R"({"error":7,"message":"short and stout"})", false,
+         Json{{"error", 7}, {"message", "short and stout"}}, false, "short and stout"},
         {500, "[\"error\"]", false, Json::array({"error"}), false, "http_500"},
         {403, R"({"detail":"x"})", false, Json{{"detail", "x"}}, false, "http_403"},
         {401, "", false, nullptr, false, "http_401"},
@@ -307,12 +309,15 @@ TEST_F(NetTest, RealFailuresAndTheTokenNeverInAnErrorText) {
     EXPECT_EQ(server.request_count(), 0u);
     net->set_server_url(api());
 
-    // A stored token that would break the header is refused, never sent.
+    // A stored token that would break the header is no login: the request
+    // goes without it (and the client logs in again) rather than failing forever.
     log_in("tok\r\nX-Injected: 1");
     make();
-    ApiResult injected = call("GET", "/me/state");
-    EXPECT_EQ(injected.error, "request_failed:1");
-    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_FALSE(net->has_auth());
+    call("GET", "/me/state");
+    EXPECT_EQ(server.request_count(), 1u);
+    EXPECT_FALSE(server.last_request().header("Authorization").has_value());
+    EXPECT_FALSE(server.last_request().header("X-Injected").has_value());
 
     // An answer of 401 keeps the login: the same token goes with the next request.
     log_in(secret);
@@ -387,7 +392,7 @@ TEST_F(NetTest, TwoCallersShareOneGuestLogin) {
     EXPECT_FALSE(net->login_in_progress());
     EXPECT_EQ(net->player_id(), "p-9");
     EXPECT_EQ(json::decode(file("auth.json").value_or("")),
-              (Json{{"token", "tok-123"}, {"playerId", "p-9"}}));
+              (Json{{"token", "tok-123"}, {"playerId", "p-9"}, {"server", api()}}));
     EXPECT_EQ(mode("auth.json"), 0600u);
 
     // Logged in: resumes at once, without a request or a notification.
@@ -416,19 +421,107 @@ TEST_F(NetTest, LoginSendsTheNameOnlyWhenGiven) {
               (Json{{"deviceId", net->device_id()}, {"name", "Ana"}}));
 }
 
-TEST_F(NetTest, LoginAnswerWithoutTokenResumesTrueButStaysLoggedOut) {
-    server.on("POST", "/api/auth/guest", Reply::json(201, R"({"playerId":"p-1"})"));
+TEST_F(NetTest, LoginAnswerWithoutAUsableTokenIsAFailedLogin) {
+    const std::string cases[] = {
+        R"({"playerId":"p-1"})",
+        R"({"token":"","playerId":"p-1"})",
+        R"({"token":{"a":1},"playerId":"p-1"})",
+        R"({"token":12345,"playerId":"p-1"})",
+        R"({"token":"tok\r\nX-Injected: 1","playerId":"p-1"})",
+        R"({"token":"tok\u0000nul","playerId":"p-1"})",
+        R"({"token":"two words","playerId":"p-1"})",
+        R"({"token":"caf\u00e9","playerId":"p-1"})",
+        json::encode(Json{{"token", std::string(Net::MAX_TOKEN_CHARS + 1, 't')}}),
+    };
+    for (const auto& body : cases) {
+        SCOPED_TRACE(body);
+        server.clear_requests();
+        server.on("POST", "/api/auth/guest", Reply::json(201, body));
+        make();
+        std::optional<bool> got;
+        std::string ready = "unset";
+        auto c = net->auth_ready.connect([&](const std::string& id) { ready = id; });
+        net->ensure_auth([&](bool ok) { got = ok; });
+        ASSERT_TRUE(test::drive(transport, [&] { return got.has_value(); }));
+        EXPECT_FALSE(*got);
+        EXPECT_FALSE(net->has_auth());
+        EXPECT_EQ(ready, "");
+        EXPECT_FALSE(file("auth.json").has_value());
+        EXPECT_FALSE(net->last_login_failure().ok);
+        EXPECT_EQ(net->last_login_failure().status, 201);
+        // Nothing of it ever goes out in a header.
+        call("GET", "/me/state");
+        EXPECT_FALSE(server.last_request().header("Authorization").has_value());
+    }
+    // The longest token that may be sent is taken.
+    server.on("POST", "/api/auth/guest",
+              Reply::json(200, json::encode(Json{{"token", std::string(Net::MAX_TOKEN_CHARS, 't')},
+                                                 {"playerId", "p"}})));
     make();
-    std::optional<bool> got;
-    std::string ready = "unset";
-    auto c = net->auth_ready.connect([&](const std::string& id) { ready = id; });
-    net->ensure_auth([&](bool ok) { got = ok; });
-    ASSERT_TRUE(test::drive(transport, [&] { return got.has_value(); }));
-    EXPECT_TRUE(*got);
+    bool done = false;
+    net->ensure_auth([&](bool ok) { done = ok; });
+    ASSERT_TRUE(test::drive(transport, [&] { return done; }));
+    EXPECT_TRUE(net->has_auth());
+}
+
+TEST_F(NetTest, ALoginGoesOnlyToTheServerThatGaveIt) {
+    RecordingServer other;
+    ASSERT_TRUE(other.ok()) << other.error();
+    const std::string other_api = other.url() + "/api";
+    server.on("POST", "/api/auth/guest", Reply::json(200, LOGIN_OK));
+    other.on("POST", "/api/auth/guest", Reply::json(200, R"({"token":"tok-B","playerId":"b-1"})"));
+    make();
+    const std::string device = net->device_id();
+    bool done = false;
+    net->ensure_auth([&](bool ok) { done = ok; });
+    ASSERT_TRUE(test::drive(transport, [&] { return done; }));
+
+    // The settings point the game at another server: the token stays behind.
+    net->set_server_url(other_api + "/");
     EXPECT_FALSE(net->has_auth());
-    EXPECT_EQ(ready, "p-1");
-    EXPECT_EQ(json::decode(file("auth.json").value_or("")),
-              (Json{{"token", ""}, {"playerId", "p-1"}}));
+    EXPECT_EQ(net->player_id(), "");
+    std::optional<ApiResult> got;
+    net->request("GET", "/me/state", [&](ApiResult r) { got = r; });
+    ASSERT_TRUE(test::drive(transport, [&] { return got.has_value(); }));
+    EXPECT_FALSE(other.last_request().header("Authorization").has_value());
+    // There the same device logs in anew.
+    done = false;
+    net->ensure_auth([&](bool ok) { done = ok; });
+    ASSERT_TRUE(test::drive(transport, [&] { return done; }));
+    EXPECT_EQ(json::str(json::decode(other.last_request().body).value_or(Json()), "deviceId"),
+              device);
+    EXPECT_EQ(net->player_id(), "b-1");
+    got.reset();
+    net->request("GET", "/me/state", [&](ApiResult r) { got = r; });
+    ASSERT_TRUE(test::drive(transport, [&] { return got.has_value(); }));
+    EXPECT_EQ(other.last_request().header("Authorization"), "Bearer tok-B");
+    EXPECT_EQ(json::str(json::decode(file("auth.json").value_or("")).value_or(Json()), "server"),
+              other_api);
+
+    // Back home, and in a new run: B's token is not sent to A either.
+    net->set_server_url(api());
+    EXPECT_FALSE(net->has_auth());
+    make();
+    EXPECT_FALSE(net->has_auth());
+    call("GET", "/me/state");
+    EXPECT_FALSE(server.last_request().header("Authorization").has_value());
+
+    // A login stored before logins named their server belongs to the address
+    // the run starts with; once it went there, a change of address leaves it.
+    put("auth.json", R"({"token":"old-tok","playerId":"p-0"})");
+    make();
+    EXPECT_TRUE(net->has_auth());
+    net->use_server_url_for_run(other_api);
+    EXPECT_TRUE(net->has_auth());
+    got.reset();
+    net->request("GET", "/me/state", [&](ApiResult r) { got = r; });
+    ASSERT_TRUE(test::drive(transport, [&] { return got.has_value(); }));
+    EXPECT_EQ(other.last_request().header("Authorization"), "Bearer old-tok");
+    net->use_server_url_for_run(api());
+    EXPECT_FALSE(net->has_auth());
+    make();
+    net->set_server_url(other_api);
+    EXPECT_FALSE(net->has_auth());
 }
 
 TEST_F(NetTest, FailedLoginStoresNothingAndTheNextCallTriesAgain) {
@@ -566,6 +659,7 @@ TEST_F(NetTest, DeviceIdentifierIsMadeWhenUnusableAndKeptWhenValid) {
 }
 
 TEST_F(NetTest, StoredLoginIsReadOnlyFromAnObject) {
+    const std::string here = json::encode(api());
     const std::pair<std::string, std::pair<std::string, std::string>> cases[] = {
         {"[\"tok\",\"p\"]", {"", ""}},
         {"", {"", ""}},
@@ -573,9 +667,17 @@ TEST_F(NetTest, StoredLoginIsReadOnlyFromAnObject) {
         {"{\"token\":\"t\"", {"", ""}},
         {"null", {"", ""}},
         {"\"tok\"", {"", ""}},
-        {R"({"playerId":"p"})", {"", "p"}},
+        {R"({"playerId":"p"})", {"", ""}},
         {R"({"token":"t"})", {"t", ""}},
         {" {\"token\":\"t\",\"playerId\":\"p\"}\n", {"t", "p"}},
+        // Text fields are text only.
+        {R"({"token":{"a":1},"playerId":"p"})", {"", ""}},
+        {R"({"token":123,"playerId":"p"})", {"", ""}},
+        {R"({"token":"t","playerId":7})", {"t", ""}},
+        {R"({"token":"bad\ttoken","playerId":"p"})", {"", ""}},
+        // The server that gave it.
+        {R"({"token":"t","playerId":"p","server":)" + here + "}", {"t", "p"}},
+        {R"({"token":"t","playerId":"p","server":"https://elsewhere/api"})", {"", ""}},
     };
     for (const auto& [content, want] : cases) {
         SCOPED_TRACE(content);
@@ -583,10 +685,46 @@ TEST_F(NetTest, StoredLoginIsReadOnlyFromAnObject) {
         make();
         EXPECT_EQ(net->has_auth(), !want.first.empty());
         EXPECT_EQ(net->player_id(), want.second);
+        call("GET", "/m");
         if (net->has_auth()) {
-            call("GET", "/m");
             EXPECT_EQ(server.last_request().header("Authorization"), "Bearer " + want.first);
+        } else {
+            EXPECT_FALSE(server.last_request().header("Authorization").has_value());
         }
+    }
+}
+
+TEST_F(NetTest, PerUserFilesThatAreNoFilesAreNeverWaitedOn) {
+    // A FIFO waits for a writer when opened for reading; the game must not.
+    for (const char* name : {"auth.json", "device.json", "server_url.txt"}) {
+        fs::remove(dir + "/" + name);
+        ASSERT_EQ(::mkfifo((dir + "/" + name).c_str(), 0600), 0) << name;
+    }
+    make();
+    EXPECT_FALSE(net->has_auth());
+    EXPECT_EQ(net->device_id().size(), 32u);
+    EXPECT_EQ(net->base_url(), Net::DEFAULT_SERVER_URL);
+}
+
+TEST_F(NetTest, AnUnwritableFolderKeepsOneDeviceForTheRun) {
+    server.on("POST", "/api/auth/guest", Reply::json(200, LOGIN_OK));
+    // A file where the folder should be: nothing can be written there (the
+    // same for a full disk or a read-only folder, and for root too).
+    fs::remove_all(dir);
+    ASSERT_TRUE(files::write_file_atomic(dir, "not a folder"));
+    const size_t failed_before = files::failed_user_writes();
+    make();
+    net->use_server_url_for_run(api());
+    EXPECT_TRUE(net->storage_failed());
+    EXPECT_GT(files::failed_user_writes(), failed_before);
+    const std::string device = net->device_id();
+    for (int login = 0; login < 2; ++login) {
+        bool done = false;
+        net->ensure_auth([&](bool ok) { done = ok; });
+        ASSERT_TRUE(test::drive(transport, [&] { return done; }));
+        EXPECT_EQ(json::str(json::decode(server.last_request().body).value_or(Json()), "deviceId"),
+                  device);
+        net->logout();
     }
 }
 

@@ -155,35 +155,107 @@ TEST_F(GameStateTest, TheServerClockOffsetFollowsEachDocument) {
     EXPECT_EQ(state->server_time_offset_ms(), 0);
 }
 
-TEST_F(GameStateTest, OneRefreshInFlightAndItsFailureTexts) {
+TEST_F(GameStateTest, ARefreshAskedDuringOneQueuesExactlyOneMore) {
+    int changed = 0;
+    auto c = state->state_changed.connect([&](const Json&) { ++changed; });
+    std::vector<std::string> results;
+    auto note = [&](const char* who) {
+        return [&, who](bool ok) { results.push_back(who + std::string(ok ? "+" : "-")); };
+    };
+    state->refresh(note("first"));
+    // An action's refresh and a poll while the first is under way: neither
+    // is answered with the old document, and they share one more GET.
+    state->refresh(note("action"));
+    state->refresh();
+    state->refresh(note("other"));
+    ASSERT_EQ(transport.sent, 1);
+    EXPECT_TRUE(results.empty());
+    transport.answer(200, R"({"serverTime":1,"player":{"name":"Mira"}})");
+    EXPECT_EQ(results, std::vector<std::string>{"first+"});
+    ASSERT_EQ(transport.sent, 2);
+    EXPECT_TRUE(state->refresh_in_progress());
+    transport.answer(200, R"({"serverTime":1,"player":{"name":"Mira the Wise"}})");
+    EXPECT_EQ(results, (std::vector<std::string>{"first+", "action+", "other+"}));
+    EXPECT_EQ(state->player_name(), "Mira the Wise");
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(transport.sent, 2);
+    EXPECT_FALSE(state->refresh_in_progress());
+
+    // A queued refresh that fails tells its callers so.
+    state->refresh(note("a"));
+    state->refresh(note("b"));
+    transport.answer(200, R"({"serverTime":1})");
+    transport.fail(HttpFailure::Connect);
+    EXPECT_EQ(results.back(), "b-");
+}
+
+TEST_F(GameStateTest, FailedRefreshesKeepTheDocumentAndSayWhy) {
     std::vector<std::string> failures;
     auto c = state->refresh_failed.connect([&](const std::string& e) { failures.push_back(e); });
-    int changed = 0;
-    auto c2 = state->state_changed.connect([&](const Json&) { ++changed; });
-    std::vector<bool> results;
-    state->refresh([&](bool ok) { results.push_back(ok); });
-    state->refresh([&](bool ok) { results.push_back(ok); });  // answered at once with has_state
-    ASSERT_EQ(transport.sent, 1);
-    EXPECT_EQ(transport.pending.front().request.url.substr(
-                  transport.pending.front().request.url.size() - 9),
-              "/me/state");
-    EXPECT_EQ(results, std::vector<bool>{false});
-    transport.answer(200, R"({"serverTime":1,"player":{"name":"Mira"}})");
-    EXPECT_EQ(results, (std::vector<bool>{false, true}));
-    EXPECT_EQ(changed, 1);
-
-    state->refresh([&](bool ok) { results.push_back(ok); });
+    state->apply(Json{{"player", {{"name", "Mira"}}}});
+    state->refresh();
     transport.answer(200, "[1,2]");  // 2xx but not an object: fails with the empty text
+    EXPECT_EQ(state->last_failure().status, 200);
+    EXPECT_FALSE(state->last_failure().ok);
+    state->refresh();
+    transport.answer(200, "{\"player\":{\"name\":\"\xff\"}}");  // not UTF-8
+    EXPECT_TRUE(state->last_failure().data_is_text);
+    state->refresh();
+    transport.answer(200, R"({"error":"no city here"})");  // an error report is no document
+    EXPECT_EQ(state->last_failure().data, (Json{{"error", "no city here"}}));
     state->refresh();
     transport.answer(503, R"({"error":"maintenance"})");
+    EXPECT_EQ(state->last_failure().status, 503);
     state->refresh();
     transport.fail(HttpFailure::Connect);
-    ASSERT_EQ(failures.size(), 3u);
+    ASSERT_EQ(failures.size(), 5u);
     EXPECT_EQ(failures[0], "");
-    EXPECT_EQ(failures[1], "maintenance");
-    EXPECT_EQ(failures[2].rfind("network:", 0), 0u);
+    EXPECT_EQ(failures[1], "");
+    EXPECT_EQ(failures[2], "");
+    EXPECT_EQ(failures[3], "maintenance");
+    EXPECT_EQ(failures[4].rfind("network:", 0), 0u);
     EXPECT_EQ(state->player_name(), "Mira");  // the last good document stays
-    EXPECT_EQ(changed, 1);
+}
+
+TEST_F(GameStateTest, ARejectedLoginIsDroppedAndTheSameDeviceLogsInOnce) {
+    const std::string device = net->device_id();
+    for (int status : {401, 403}) {
+        SCOPED_TRACE(status);
+        state.reset();
+        files::write_file_atomic((dir / "auth.json").string(), R"({"token":"old","playerId":"p"})");
+        net = std::make_unique<Net>(transport, dir.string());
+        state = std::make_unique<GameState>(*net);
+        bool result = false;
+        state->refresh([&](bool ok) { result = ok; });
+        ASSERT_EQ(transport.pending.size(), 1u);
+        EXPECT_EQ(transport.pending.front().path(), "/me/state");
+        transport.answer(status, R"({"error":"unknown or expired login"})");
+        // The token is forgotten, on disk too; the device stays.
+        ASSERT_EQ(transport.pending.size(), 1u);
+        EXPECT_EQ(transport.pending.front().path(), "/auth/guest");
+        EXPECT_EQ(json::str(transport.pending.front().body(), "deviceId"), device);
+        EXPECT_EQ(files::read_file((dir / "auth.json").string())->find("old"), std::string::npos);
+        transport.answer(200, R"({"token":"fresh","playerId":"p"})");
+        ASSERT_EQ(transport.pending.size(), 1u);
+        EXPECT_EQ(transport.pending.front().path(), "/me/state");
+        EXPECT_EQ(transport.pending.front().request.headers[1].second, "Bearer fresh");
+        transport.answer(200, R"({"player":{"name":"Mira"}})");
+        EXPECT_TRUE(result);
+        EXPECT_EQ(state->player_name(), "Mira");
+    }
+
+    // Rejected again after the new login: one failure, and no loop of logins.
+    std::vector<std::string> failures;
+    auto c = state->refresh_failed.connect([&](const std::string& e) { failures.push_back(e); });
+    bool result = true;
+    state->refresh([&](bool ok) { result = ok; });
+    transport.answer(401, "");
+    transport.answer(200, R"({"token":"again","playerId":"p"})");
+    transport.answer(401, "");
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(transport.pending.empty());
+    EXPECT_EQ(failures, std::vector<std::string>{"http_401"});
+    EXPECT_EQ(state->last_failure().status, 401);
 }
 
 TEST_F(GameStateTest, AFailedGuestLoginFailsTheRefresh) {
@@ -196,6 +268,9 @@ TEST_F(GameStateTest, AFailedGuestLoginFailsTheRefresh) {
     transport.answer(500, "oops");
     EXPECT_FALSE(result);
     EXPECT_EQ(failures, std::vector<std::string>{"auth_failed"});
+    // Why, for the player: the login's own answer.
+    EXPECT_EQ(state->last_failure().status, 500);
+    EXPECT_EQ(state->last_failure().data, "oops");
     EXPECT_FALSE(state->refresh_in_progress());
 }
 

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/net.hpp"
 #include "main/screen_registry.hpp"
+#include "main/status_banner.hpp"
 #include "platform/button.hpp"
 #include "platform/confirm_dialog.hpp"
 #include "platform/containers.hpp"
@@ -19,6 +21,7 @@
 #include "platform/text_field.hpp"
 #include "tests/main/shell_env.hpp"
 #include "ui/components/name_prompt.hpp"
+#include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
 
 namespace tw {
@@ -105,43 +108,168 @@ TEST_F(ShellTest, ConfirmingTheCurrentNameSendsNothing) {
     EXPECT_TRUE(env.exists("onboarded.json"));
 }
 
-TEST_F(ShellTest, AFailedNamePostStillEndsTheOnboarding) {
+TEST_F(ShellTest, ARefusedNameKeepsThePromptOpenWithTheServersReason) {
     env.serve_state(state_doc("Mira the Wise"));
-    env.server.on("POST", "/api/me/name", test::Reply::json(400, R"({"error":"name_taken"})"));
+    env.server.on("POST", "/api/me/name",
+                  test::Reply::json(409, R"({"error":"that name is taken"})"));
     boot();
     auto* prompt = env.find<NamePrompt>("NamePrompt");
     ASSERT_NE(prompt, nullptr);
     prompt->field().set_text("Lysa Ironhand");
     prompt->confirm();
+    ASSERT_TRUE(env.pump([&] { return !prompt->waiting(); }));
+    env.advance(1.0);
+    EXPECT_EQ(env.find<NamePrompt>("NamePrompt"), prompt);
+    EXPECT_EQ(prompt->error_label().text(), "that name is taken");
+    EXPECT_EQ(prompt->field().text(), "Lysa Ironhand");
+    EXPECT_FALSE(env.exists("onboarded.json"));
+    EXPECT_EQ(shell->current_tab(), "");
+    EXPECT_EQ(shell->name_label().text(), "Mira the Wise");
+
+    // Another name is taken: only now is the onboarding done.
+    env.server.on("POST", "/api/me/name", test::Reply::json(200, R"({"name":"Lysa the Fair"})"));
+    env.serve_state(state_doc("Lysa the Fair"));
+    prompt->field().set_text("Lysa the Fair");
+    env.tap(prompt->confirm_button());
     ASSERT_TRUE(env.pump([&] { return shell->current_tab() == "city"; }));
     EXPECT_TRUE(env.exists("onboarded.json"));
-    // No message is shown for the name.
-    EXPECT_TRUE(UI::instance().toasts().empty());
+    EXPECT_EQ(shell->name_label().text(), "Lysa the Fair");
+    env.advance(0.3);
+    EXPECT_EQ(env.find<NamePrompt>("NamePrompt"), nullptr);
 }
 
-TEST_F(ShellTest, AFailedFirstRefreshStartsNoPollingAndNoSeason) {
-    env.onboarded();
-    env.server.on("GET", "/api/me/state", test::Reply::json(500, R"({"error":"boom"})"));
+TEST_F(ShellTest, ANameChosenOfflineIsKeptForTheNextTry) {
+    env.serve_state(state_doc("Mira the Wise"));
     boot();
+    auto* prompt = env.find<NamePrompt>("NamePrompt");
+    ASSERT_NE(prompt, nullptr);
+    // The server goes away while the player thinks of a name.
+    const std::string home = Net::instance().base_url();
+    Net::instance().use_server_url_for_run(
+        "http://127.0.0.1:" + std::to_string(test::unused_port()) + "/api");
+    prompt->field().set_text("Osric of Greymoor");
+    prompt->confirm();
+    ASSERT_TRUE(env.pump([&] { return !prompt->waiting(); }));
+    EXPECT_EQ(prompt->error_label().text(), I18n::instance().t("net.offline"));
+    EXPECT_EQ(prompt->field().text(), "Osric of Greymoor");
+    EXPECT_FALSE(env.exists("onboarded.json"));
+
+    Net::instance().use_server_url_for_run(home);
+    env.serve_state(state_doc("Osric of Greymoor"));
+    prompt->confirm();
+    ASSERT_TRUE(env.pump([&] { return shell->current_tab() == "city"; }));
+    EXPECT_TRUE(env.exists("onboarded.json"));
+    EXPECT_EQ(shell->name_label().text(), "Osric of Greymoor");
+}
+
+TEST_F(ShellTest, BeforeAFirstDocumentTheDisplayShowsItIsLoadingNotZeros) {
+    env.onboarded();
+    test::Reply slow = test::Reply::json(200, json::encode(state_doc()));
+    slow.delay_s = 1.0;
+    env.server.on("GET", "/api/me/state", slow);
+    env.start();
+    shell = MainShell::create(*env.app);
+    env.app->frame(0);
+    for (const char* res : {"wood", "stone", "gold"}) {
+        EXPECT_EQ(shell->amount_label(res).text(), MainShell::LOADING_TEXT) << res;
+        EXPECT_EQ(shell->production_label(res).text(), MainShell::LOADING_TEXT) << res;
+    }
+    EXPECT_TRUE(shell->loading_label().is_visible_in_tree());
+    EXPECT_EQ(shell->loading_label().text(), I18n::instance().t("net.loading"));
+    EXPECT_FALSE(shell->offline_banner().visible());
+    // A slow answer is said to be slow.
+    env.advance(MainShell::SLOW_ANSWER_S + 0.1, 0.1);
+    EXPECT_EQ(shell->loading_label().text(), I18n::instance().t("net.slow"));
+    ASSERT_TRUE(env.pump([&] { return shell->booted(); }));
+    EXPECT_FALSE(shell->loading_label().is_visible_in_tree());
+    // The document's amounts at once (the manual clock moved on meanwhile).
+    EXPECT_EQ(shell->amount_label("wood").text(),
+              NumFmt::compact(GameState::instance().live_resources().wood));
+    EXPECT_EQ(shell->production_label("wood").text(), "+3.6k/h");
+}
+
+TEST_F(ShellTest, AFailedFirstRefreshSaysWhyAndIsRetriedWithBackOff) {
+    env.onboarded();
+    env.server.on("GET", "/api/me/state", test::Reply::json(503, R"({"error":"maintenance"})"));
+    // A small window: minutes of game time are drawn here.
+    env.start(540, 960);
+    shell = MainShell::create(*env.app);
+    ASSERT_TRUE(env.pump([&] { return shell->booted(); }));
     EXPECT_EQ(shell->current_tab(), "city");
     EXPECT_FALSE(GameState::instance().polling());
-    env.advance(11, 0.25);
-    env.settle();
-    EXPECT_EQ(env.count("GET", "/api/me/state"), 1u);
-    EXPECT_EQ(env.count("GET", "/api/season"), 0u);
-    EXPECT_EQ(shell->amount_label("wood").text(), "0");
-    // An HTTP answer is no lost connection: no banner.
-    EXPECT_FALSE(shell->offline_banner().visible());
+    EXPECT_EQ(shell->amount_label("wood").text(), MainShell::LOADING_TEXT);
+    // An HTTP answer says why too, in the banner.
+    EXPECT_TRUE(shell->offline_banner().visible());
+    EXPECT_EQ(shell->status_banner().text().text(), "maintenance");
 
-    // The retry fetches once; the name and production follow, the amounts do not.
+    // 5 s, then twice as long each time, up to a minute.
+    const double waits[] = {5, 10, 20, 40, 60, 60};
+    size_t fetched = 1;
+    for (double wait : waits) {
+        SCOPED_TRACE(wait);
+        EXPECT_NEAR(shell->boot_retry_in(), wait, 0.05);
+        env.advance(wait - 0.2, 1.0);
+        EXPECT_EQ(env.count("GET", "/api/me/state"), fetched);
+        env.advance(0.3, 0.1);
+        ASSERT_TRUE(env.pump_requests("GET", "/api/me/state", ++fetched));
+        env.app->frame(0);
+    }
+    EXPECT_EQ(env.count("GET", "/api/season"), 0u);
+
+    // The server comes back: the next retry joins it without a tap.
     env.serve_state(state_doc("Rowan the Fair"));
-    shell->retry_button().activate();
+    env.advance(60.1, 1.0);
     ASSERT_TRUE(env.pump([&] { return GameState::instance().has_state(); }));
-    env.advance(2);
+    EXPECT_TRUE(GameState::instance().polling());
+    EXPECT_FALSE(shell->offline_banner().visible());
+    EXPECT_EQ(shell->boot_retry_in(), 0);
     EXPECT_EQ(shell->name_label().text(), "Rowan the Fair");
-    EXPECT_EQ(shell->production_label("wood").text(), "+3.6k/h");
-    EXPECT_EQ(shell->amount_label("wood").text(), "0");
-    EXPECT_FALSE(GameState::instance().polling());
+    EXPECT_EQ(shell->amount_label("wood").text(),
+              NumFmt::compact(GameState::instance().live_resources().wood));
+    ASSERT_TRUE(env.pump([&] { return shell->season().has_value(); }));
+}
+
+TEST_F(ShellTest, RetryRunsTheBootAgainAndStartsPolling) {
+    env.onboarded();
+    env.server.on("GET", "/api/me/state", test::Reply::json(500, "<html>oops</html>"));
+    boot();
+    EXPECT_EQ(shell->status_banner().text().text(),
+              I18n::instance().tf("net.serverError", "n", 500));
+    env.serve_state(state_doc());
+    env.tap(shell->retry_button());
+    ASSERT_TRUE(env.pump([&] { return GameState::instance().has_state(); }));
+    EXPECT_TRUE(GameState::instance().polling());
+    EXPECT_FALSE(shell->offline_banner().visible());
+    env.advance(0.3);
+    EXPECT_EQ(shell->amount_label("wood").text(), "100");
+    // No retry of the boot is left over: after the retry, only the poll.
+    env.advance(5.1, 0.25);
+    env.settle();
+    EXPECT_EQ(env.count("GET", "/api/me/state"), 3u);
+}
+
+TEST_F(ShellTest, AnUnwritableDataFolderIsToldOnce) {
+    // A file where the data folder should be: nothing of this run is kept
+    // (a full disk or a read-only folder fail alike).
+    std::filesystem::remove_all(env.dir);
+    ASSERT_TRUE(files::write_file_atomic(env.dir, "not a folder"));
+    env.serve_state(state_doc("Mira the Wise"));
+    boot();
+    auto warnings = [&] {
+        size_t n = 0;
+        for (Control* t : UI::instance().toasts())
+            if (t->find_as<Label>("toast_text")->text() == I18n::instance().t("net.cannotSave"))
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(warnings(), 1u);
+    auto* prompt = env.find<NamePrompt>("NamePrompt");
+    ASSERT_NE(prompt, nullptr);
+    prompt->confirm();
+    ASSERT_TRUE(env.pump([&] { return shell->current_tab() == "city"; }));
+    EXPECT_EQ(warnings(), 1u);
+    // One device for the whole run: the guest login went out once.
+    EXPECT_EQ(env.count("POST", "/api/auth/guest"), 1u);
 }
 
 TEST_F(ShellTest, ASuccessfulBootPollsCountsAndFetchesTheSeasonOnce) {
@@ -161,6 +289,53 @@ TEST_F(ShellTest, ASuccessfulBootPollsCountsAndFetchesTheSeasonOnce) {
     env.settle();
     EXPECT_GE(env.count("GET", "/api/me/state"), 2u);
     EXPECT_EQ(env.count("GET", "/api/season"), 1u);
+}
+
+// --- Frames and a hidden window -------------------------------------------------------
+
+TEST_F(ShellTest, AStillScreenNeedsNoFramesAndTheTimerLabelTicksOnATimer) {
+    Json doc = state_doc();
+    doc["city"]["production"] = {{"wood", 0.0}, {"stone", 0.0}, {"gold", 0.0}};
+    doc["player"]["shieldUntil"] = Loop::get().unix_ms() + 90'000;
+    boot_onboarded(doc);
+    env.settle();
+    shell->select_tab("shop");
+    env.advance(1.0);
+    // The placeholder is still, the city hidden: nothing asks for frames.
+    EXPECT_EQ(Loop::get().motion(), Motion::None);
+    EXPECT_FALSE(Loop::get().wants_frames());
+    const long drawn = env.app->frames_drawn();
+    const std::string before = shell->timer_label().text();
+    env.advance(3.0, 0.25);
+    // The countdown changed three times, a frame for each and no more.
+    EXPECT_NE(shell->timer_label().text(), before);
+    EXPECT_EQ(shell->timer_label().text(), "⛨ 1m 26s");
+    EXPECT_GE(env.app->frames_drawn() - drawn, 3);
+    EXPECT_LE(env.app->frames_drawn() - drawn, 4);
+}
+
+TEST_F(ShellTest, AHiddenWindowPausesThePollAndAsksOnceWhenItReturns) {
+    boot_onboarded();
+    env.settle();
+    env.advance(0.3);
+    const size_t asked = env.count("GET", "/api/me/state");
+    env.app->set_window_shown(false);
+    EXPECT_TRUE(GameState::instance().polling_paused());
+    env.advance(60, 0.25);
+    env.settle();
+    EXPECT_EQ(env.count("GET", "/api/me/state"), asked);
+    EXPECT_EQ(shell->amount_label("wood").text(), "100");  // no ticks either
+
+    // Back: one refresh at once and balances from the clock, no backlog.
+    env.app->set_window_shown(true);
+    EXPECT_FALSE(GameState::instance().polling_paused());
+    EXPECT_EQ(shell->amount_label("wood").text(), "160");
+    ASSERT_TRUE(env.pump_requests("GET", "/api/me/state", asked + 1));
+    env.advance(4.5, 0.25);
+    env.settle();
+    EXPECT_EQ(env.count("GET", "/api/me/state"), asked + 1);
+    env.advance(1.0, 0.25);
+    ASSERT_TRUE(env.pump_requests("GET", "/api/me/state", asked + 2));
 }
 
 // --- Heads-up display ---------------------------------------------------------------

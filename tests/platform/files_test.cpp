@@ -91,10 +91,31 @@ TEST_F(FilesTest, FailedWritesReturnFalseAndLeaveNoTrace) {
     }
 }
 
-TEST_F(FilesTest, ReadingWhatIsNotARegularFileGivesNothing) {
+TEST_F(FilesTest, ReadingWhatIsNotARegularFileGivesNothingAndNeverWaits) {
     EXPECT_FALSE(files::read_file(path("nope")).has_value());
     EXPECT_FALSE(files::read_file(dir).has_value());
     EXPECT_FALSE(files::read_file("").has_value());
+    // A FIFO without a writer would hold a blocking open forever.
+    ASSERT_EQ(::mkfifo(path("auth.json").c_str(), 0600), 0);
+    EXPECT_FALSE(files::read_file(path("auth.json")).has_value());
+    files::set_data_dir(dir);
+    EXPECT_FALSE(files::read_user_file("auth.json").has_value());
+    EXPECT_FALSE(files::user_file_exists("auth.json"));
+    EXPECT_FALSE(files::read_file("/dev/zero").has_value());
+}
+
+TEST_F(FilesTest, FailedUserWritesAreCounted) {
+    const size_t before = files::failed_user_writes();
+    files::set_data_dir(dir);
+    EXPECT_TRUE(files::write_user_file("lang.txt", "ro"));
+    EXPECT_EQ(files::failed_user_writes(), before);
+    // A file where the data folder should be (a full disk or a read-only
+    // folder fail the same way, and this one also for root).
+    ASSERT_TRUE(files::write_file_atomic(path("blocked"), "x"));
+    files::set_data_dir(path("blocked"));
+    EXPECT_FALSE(files::write_user_file("lang.txt", "ro"));
+    EXPECT_FALSE(files::write_user_file("sfx.json", "{}"));
+    EXPECT_EQ(files::failed_user_writes(), before + 2);
 }
 
 TEST_F(FilesTest, UserFilesLiveInTheDataDirMadeOnFirstWrite) {

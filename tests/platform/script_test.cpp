@@ -122,23 +122,53 @@ TEST(Cli, ReadsOptionsInBothForms) {
 
 TEST(Cli, MistakesAreErrors) {
     const std::vector<std::vector<std::string_view>> bad = {
-        {"--size"},     {"--size", "1080"},    {"--size", "0x10"},  {"--size", "10x-3"},
-        {"--size=axb"}, {"--run-for", "soon"}, {"--run-for", "-1"}, {"--script"},
-        {"--server="},  {"--fullscreen"},      {"--headless=yes"},  {"extra"},
-        {"--safe-area", "40"}, {"--safe-area", "a,b"}, {"--safe-area", "-1,0"},
+        {"--size"},
+        {"--size", "1080"},
+        {"--size", "0x10"},
+        {"--size", "10x-3"},
+        {"--size=axb"},
+        {"--run-for", "soon"},
+        {"--run-for", "-1"},
+        {"--script"},
+        {"--server="},
+        {"--fullscreen"},
+        {"--headless=yes"},
+        {"extra"},
+        {"--safe-area", "40"},
+        {"--safe-area", "a,b"},
+        {"--safe-area", "-1,0"},
+        // Insets that leave no room for the game between them.
+        {"--safe-area", "1000,1000"},
+        {"--headless", "--safe-area", "480,480"},
+        {"--safe-area=700,300", "--size", "1080x1920"},
+        {"--size", "1080x1080", "--safe-area", "300,240"},
     };
     for (const auto& args : bad) {
         CliParse p = parse_cli(args);
-        EXPECT_FALSE(p.ok()) << args[0];
+        EXPECT_FALSE(p.ok()) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     }
+    EXPECT_TRUE(parse_cli({"--headless", "--safe-area", "479,479"}).ok());
+    EXPECT_TRUE(parse_cli({"--size", "1080x2340", "--safe-area", "160,100"}).ok());
+}
+
+TEST(Cli, AnOptionMissingItsValueDoesNotSwallowTheNext) {
+    for (const char* option : {"--data-dir", "--server", "--script", "--screenshot", "--size",
+                               "--run-for", "--safe-area"}) {
+        CliParse p = parse_cli({option, "--headless"});
+        EXPECT_FALSE(p.ok()) << option;
+        EXPECT_NE(p.error.find(option), std::string::npos) << p.error;
+    }
+    // A value that does start with two dashes is given with "=".
+    CliParse p = parse_cli({"--data-dir=--odd", "--headless"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.options.data_dir, "--odd");
+    EXPECT_TRUE(p.options.headless);
 }
 
 // Scripts and tests speak one language: a script played through the Driver.
 class ScriptPlay : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::open_headless_app(app, 540, 960));
-    }
+    void SetUp() override { ASSERT_TRUE(test::open_headless_app(app, 540, 960)); }
     void TearDown() override { Loop::get().reset(); }
     App app;
 };
@@ -221,6 +251,39 @@ TEST_F(ScriptPlay, ScreenshotAndQuitActions) {
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(app.quitting());
     std::remove(path.c_str());
+}
+
+TEST_F(ScriptPlay, AScreenshotThatCannotBeWrittenIsNamed) {
+    std::string good = (std::filesystem::temp_directory_path() / "tw_script_good.png").string();
+    ScriptParse p = parse_script(
+        "at 0 screenshot /nonexistent/dir/a.png\n"
+        "at 0 screenshot " +
+        good +
+        "\n"
+        "at 0.1 screenshot /nonexistent/dir/b.png\n");
+    ASSERT_TRUE(p.ok()) << p.error;
+    ScriptRunner runner(app, p.actions);
+    runner.start();
+    for (int i = 0; i < 20 && !runner.finished(); ++i) app.frame(0.02);
+    EXPECT_EQ(runner.failed_screenshots(),
+              (std::vector<std::string>{"/nonexistent/dir/a.png", "/nonexistent/dir/b.png"}));
+    EXPECT_TRUE(std::filesystem::exists(good));
+    std::remove(good.c_str());
+}
+
+TEST_F(ScriptPlay, ManyActionsDueInOneFrameArePlayedInOneSweep) {
+    auto* log = app.root().add<TouchLog>();
+    log->set_full_rect();
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "at 0 tap 10 10\n";
+    ScriptParse p = parse_script(text);
+    ASSERT_TRUE(p.ok());
+    ScriptRunner runner(app, p.actions);
+    runner.start();
+    app.frame(0.02);  // every press
+    app.frame(0.02);  // every release
+    EXPECT_TRUE(runner.finished());
+    EXPECT_EQ(log->events.size(), 4000u);
 }
 
 TEST_F(ScriptPlay, RunnerPlaysOnTheLoopClock) {

@@ -13,6 +13,7 @@
 #include "platform/random.hpp"
 #include "platform/text_field.hpp"
 #include "ui/components/modal_frame.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -81,6 +82,14 @@ NamePrompt::NamePrompt(std::string suggestion) {
         shuffle();
     });
 
+    error_ = col->add<Label>();
+    error_->name = "name_error";
+    error_->set_font_size(28);
+    error_->set_color(palette::theme::DANGER);
+    error_->set_wrap(true);
+    error_->set_h_align(HAlign::Center);
+    error_->hide();
+
     confirm_ = col->add<Button>(i18n.t("name.confirm"));
     confirm_->name = "confirm";
     confirm_->custom_min_size = {0, 88};
@@ -95,17 +104,41 @@ NamePrompt::~NamePrompt() {
 void NamePrompt::shuffle() { field_->set_text(random_name()); }
 
 void NamePrompt::confirm() {
-    if (confirmed_) return;
+    if (waiting_ || accepted_) return;
     Sfx::instance().play("confirm");
     std::string chosen = files::strip(field_->text());
     if (chosen.empty()) {
         Tweens::shake(*panel_);
         return;
     }
-    confirmed_ = true;
-    if (UI::has_instance()) UI::instance().unregister_modal(this);
+    waiting_ = true;
+    error_->hide();
+    for (Button* b : {confirm_, shuffle_}) b->set_disabled(true);
+    field_->editable = false;
+    confirm_->set_text(I18n::instance().t("name.sending"));
     submitted.emit(chosen);
+}
+
+void NamePrompt::accept() {
+    if (accepted_) return;
+    accepted_ = true;
+    waiting_ = false;
+    if (UI::has_instance()) UI::instance().unregister_modal(this);
     Tweens::fade_out(*this, 0.2)->finished.connect(lifetime(), [this] { queue_free(); });
+}
+
+void NamePrompt::refuse(const std::string& reason) {
+    if (accepted_) return;
+    waiting_ = false;
+    for (Button* b : {confirm_, shuffle_}) b->set_disabled(false);
+    field_->editable = true;
+    confirm_->set_text(I18n::instance().t("name.confirm"));
+    error_->set_text(reason);
+    error_->show();
+    Sfx::instance().play("error");
+    Tweens::shake(*panel_);
+    // A back press may have taken the prompt off the stack meanwhile.
+    if (UI::has_instance()) UI::instance().register_modal(this, [this] { confirm(); });
 }
 
 bool NamePrompt::gui_input(const InputEvent& e) {

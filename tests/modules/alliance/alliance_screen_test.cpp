@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/i18n.hpp"
 #include "modules/alliance/emblem_rect.hpp"
 #include "platform/confirm_dialog.hpp"
 #include "platform/scroll_view.hpp"
@@ -59,20 +60,35 @@ TEST_F(AllianceScreenTest, NoAllianceIdMeansTheBrowserWithoutAskingForAnAlliance
     EXPECT_EQ(screen->view(), View::Browser);
 }
 
-TEST_F(AllianceScreenTest, AFailedAllianceFetchShowsTheBrowserAndAFailedStateKeepsTheRecord) {
+TEST_F(AllianceScreenTest, WhatCannotBeLearntIsSaidWithARetryNeverShownAsTheBrowser) {
+    // The first state does not come: membership is unknown.
     open();
+    fail("/me/state");
+    EXPECT_EQ(screen->view(), View::Unavailable);
+    ASSERT_NE(in_screen("alliance_unavailable"), nullptr);
+    EXPECT_FALSE(waiting("/alliances?q="));
+    press("alliance_retry");
+    EXPECT_EQ(screen->view(), View::Loading);
     reply("/me/state", 200, state("a1"));
+    // A member whose alliance does not come: told so, with the server's reason.
     reply("/alliance", 500, Json{{"error", "boom"}});
-    EXPECT_EQ(screen->view(), View::Browser);
-    EXPECT_FALSE(screen->in_alliance());
+    EXPECT_EQ(screen->view(), View::Unavailable);
+    EXPECT_EQ(in_screen("alliance_unavailable")->find_as<Label>("empty_subtitle")->text(), "boom");
+    press("alliance_retry");
+    reply("/me/state", 200, state("a1"));
+    reply("/alliance", 200, alliance());
+    EXPECT_EQ(screen->view(), View::Home);
 
-    // A failed state fetch goes on with the record it had: still a member.
+    // Later failures keep the home: a failed state goes on with the record
+    // it had (still a member), a failed alliance leaves the last one shown.
     shell->tab_opened.emit("alliance");  // the first notice
     shell->tab_opened.emit("alliance");
     fail("/me/state");
     EXPECT_TRUE(waiting("/alliance"));
-    reply("/alliance", 200, alliance());
+    reply("/alliance", 503, Json::object());
     EXPECT_EQ(screen->view(), View::Home);
+    EXPECT_TRUE(error_toast_shown());
+    EXPECT_TRUE(screen->in_alliance());
 }
 
 TEST_F(AllianceScreenTest, TheLatestRefreshDecidesWhatIsShown) {
@@ -123,12 +139,15 @@ TEST_F(AllianceScreenTest, ResultsListAlliancesBareOrUnderAlliancesAndNothingEls
     screen->search("x");
     reply("/alliances", 200, Json::array({{{"id", "3"}, {"name", "Bare"}}}));
     EXPECT_NE(in_screen("alliance_row_0"), nullptr);
-    for (const std::string& body : {std::string(R"({"rows": []})"), std::string("oops")}) {
-        screen->search("y");
-        reply_text("/alliances", 200, body);
-        EXPECT_NE(in_screen("empty_state"), nullptr) << body;
-        EXPECT_EQ(in_screen("alliance_row_0"), nullptr);
-    }
+    screen->search("y");
+    reply_text("/alliances", 200, R"({"rows": []})");
+    EXPECT_NE(in_screen("empty_state"), nullptr);
+    EXPECT_EQ(in_screen("alliance_row_0"), nullptr);
+    // An answer that is no document at all is not "none found".
+    screen->search("z");
+    reply_text("/alliances", 200, "oops");
+    EXPECT_EQ(in_screen("empty_state"), nullptr);
+    EXPECT_NE(in_screen("search_failed"), nullptr);
     EXPECT_TRUE(social_toasts().empty());  // a search that finds nothing shows no toast
 }
 
@@ -139,19 +158,18 @@ TEST_F(AllianceScreenTest, FailuresAreToldAsSuchNeverShownAsEmptyLists) {
     ASSERT_NE(in_screen("search_failed"), nullptr);
     EXPECT_EQ(in_screen("search_failed")->find_as<Label>("empty_title")->text(),
               t("alliance.search_failed"));
-    EXPECT_EQ(
-        in_screen("search_failed")->find_as<Label>("empty_subtitle")->text().rfind("network:", 0),
-        0u);
+    EXPECT_EQ(in_screen("search_failed")->find_as<Label>("empty_subtitle")->text(),
+              t("net.offline"));
     EXPECT_EQ(in_screen("empty_state"), nullptr);
     EXPECT_TRUE(social_toasts().empty());
 
-    // A member whose alliance does not come sees the browser, and is told why.
+    // A member whose alliance does not come is told why, never shown the browser.
     open();
     reply("/me/state", 200, state("a1"));
     reply("/alliance", 503, Json{{"error", "the hall is closed"}});
-    EXPECT_EQ(screen->view(), View::Browser);
-    ASSERT_FALSE(social_toasts().empty());
-    EXPECT_EQ(social_toasts().back(), "the hall is closed");
+    EXPECT_EQ(screen->view(), View::Unavailable);
+    EXPECT_EQ(in_screen("alliance_unavailable")->find_as<Label>("empty_subtitle")->text(),
+              "the hall is closed");
 
     // The chat is not called empty before a poll has answered: placeholders,
     // then the failure, then what the next poll brings.
@@ -260,8 +278,13 @@ TEST_F(AllianceScreenTest, FailuresShowTheServersReasonOrTheFallback) {
     for (const auto& c :
          {Case{409, R"({"error": "the alliance is full"})", "the alliance is full"},
           Case{404, R"({"message": "no such alliance"})", "no such alliance"},
-          Case{500, "broken", "http_500"}, Case{409, R"({"error": ""})", t("alliance.join_failed")},
-          Case{409, "{\"error\": \"\\u202e\\u0000\"}", t("alliance.join_failed")}}) {
+          Case{500, "broken",
+               t("alliance.join_failed") + ": " + I18n::instance().tf("net.serverError", "n", 500)},
+          Case{409, R"({"error": ""})",
+               t("alliance.join_failed") + ": " + I18n::instance().tf("net.refused", "n", 409)},
+          Case{409, "{\"error\": \"\\u202e\\u0000\"}",
+               t("alliance.join_failed") + ": " + I18n::instance().tf("net.refused", "n", 409)},
+          Case{200, "<html>ok</html>", t("alliance.join_failed") + ": " + t("net.badAnswer")}}) {
         press("join_0");
         reply_text("/alliances/1/join", c.status, c.body);
         EXPECT_EQ(social_toasts().back(), c.shown) << c.body;
@@ -277,12 +300,12 @@ TEST_F(AllianceScreenTest, FailuresShowTheServersReasonOrTheFallback) {
     EXPECT_EQ(bare.view(), View::Loading);
 }
 
-TEST_F(AllianceScreenTest, WithoutAServerClientTheBrowserShowsItsEmptyState) {
+TEST_F(AllianceScreenTest, WithoutAServerClientNothingIsClaimed) {
     screen = shell->add<AllianceScreen>(nullptr, nullptr);
     frame(3);
-    EXPECT_EQ(screen->view(), View::Browser);
-    ASSERT_NE(in_screen("search_failed"), nullptr);
-    EXPECT_EQ(in_screen("search_failed")->find("empty_subtitle"), nullptr);  // no reason to give
+    EXPECT_EQ(screen->view(), View::Unavailable);
+    ASSERT_NE(in_screen("alliance_unavailable"), nullptr);
+    EXPECT_EQ(in_screen("alliance_row_0"), nullptr);
     EXPECT_TRUE(transport.log.empty());
 }
 
@@ -530,7 +553,7 @@ TEST_F(AllianceScreenTest, SendingTrimsTheTextAndAFailedLineComesBack) {
     press("send_button");
     fail("/alliance/chat");
     EXPECT_EQ(chat->field().text(), typed);
-    EXPECT_EQ(social_toasts().back().rfind("network:", 0), 0u);
+    EXPECT_EQ(social_toasts().back(), t("alliance.send_failed") + ": " + t("net.offline"));
 }
 
 TEST_F(AllianceScreenTest, HostileChatTextIsShownCleanedAndCutNeverSpoofed) {

@@ -464,7 +464,13 @@ TEST_F(BuildingSheetTest, FailedCommandsToastTheErrorTextOnlineAndOffline) {
         std::string body;
         std::string want;
     } cases[] = {
-        {"no text of the server's, online", 500, HttpFailure::None, "", "http_500"},
+        {"no text of the server's, online", 500, HttpFailure::None, "",
+         I18n::instance().tf("net.serverError", "n", 500)},
+        // A success needs the confirmation it asked for, not any 200.
+        {"a 200 HTML page", 200, HttpFailure::None, "<html><body>Welcome</body></html>",
+         t("net.badAnswer")},
+        {"a 200 error report", 200, HttpFailure::None, R"({"error":"the works are closed"})",
+         "the works are closed"},
         {"the server's reason", 409, HttpFailure::None, R"({"error":"Another construction is running"})",
          "Another construction is running"},
         {"no answer: offline", 0, HttpFailure::Connect, "", "Connection lost"},

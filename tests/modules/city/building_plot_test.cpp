@@ -222,6 +222,12 @@ TEST_F(BuildingPlotTest, CelebrationJumpsSparksAndShowsTheLevel) {
 TEST_F(BuildingPlotTest, PennantStretchesAndSkewsWithTime) {
     BuildingPlot& walls = plot("walls");
     ASSERT_NE(walls.pennant(), nullptr);
+    // No pennant before the plot knows its building; one once it does.
+    EXPECT_FALSE(walls.pennant()->visible());
+    PlotViewState built;
+    built.level = 1;
+    walls.render(built);
+    EXPECT_TRUE(walls.pennant()->visible());
     Node* cloth = walls.pennant()->children().front().get();
     run(0.5);
     EXPECT_NEAR(cloth->scale.x, 1 + 0.18 * std::sin(4 * 0.5), 0.01);

@@ -655,6 +655,7 @@ TEST_F(CityPictureTest, TheKeptGroundMatchesTheDrawnOne) {
     s.ground().set_cache_enabled(true);
     app.frame(FRAME);  // painted now, at 30 % opacity
     s.opacity = 1;
+    s.queue_redraw();  // set by hand
     const int paints = s.ground().cache_paints();
     Picture kept(shot("ground_kept.png"));
     EXPECT_EQ(s.ground().cache_paints(), paints);

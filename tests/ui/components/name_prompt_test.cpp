@@ -10,6 +10,7 @@
 
 #include "platform/button.hpp"
 #include "platform/containers.hpp"
+#include "platform/label.hpp"
 #include "platform/text_field.hpp"
 #include "tests/main/shell_env.hpp"
 
@@ -38,16 +39,48 @@ class NamePromptTest : public testing::Test {
     bool present() const { return env.find<NamePrompt>("NamePrompt") != nullptr; }
 };
 
-TEST_F(NamePromptTest, ConfirmStripsTheNameEmitsOnceAndFadesAway) {
+TEST_F(NamePromptTest, ConfirmStripsTheNameAndWaitsUntilItIsAccepted) {
     open("  Edmund the Fair  ");
     EXPECT_EQ(prompt->field().text(), "  Edmund the Fair  ");
     env.tap(prompt->confirm_button());
-    env.tap(prompt->confirm_button());  // a second tap while it fades
+    env.tap(prompt->confirm_button());  // a second tap while the server is asked
     EXPECT_EQ(submitted, (std::vector<std::string>{"Edmund the Fair"}));
     EXPECT_EQ(sounds, (std::vector<std::string>{"confirm"}));
+    // Open and waiting, its buttons out of reach, until the answer comes.
+    EXPECT_TRUE(prompt->waiting());
+    EXPECT_TRUE(prompt->confirm_button().disabled());
+    EXPECT_TRUE(prompt->shuffle_button().disabled());
+    prompt->confirm();
+    EXPECT_EQ(submitted.size(), 1u);
+    env.advance(1.0);
+    EXPECT_TRUE(present());
+
+    prompt->accept();
     env.advance(0.1);
     EXPECT_TRUE(present());
     env.advance(0.15);
+    EXPECT_FALSE(present());
+}
+
+TEST_F(NamePromptTest, ARefusedNameShowsWhyAndStaysForAnotherTry) {
+    open("Lysa Ironhand");
+    prompt->confirm();
+    prompt->refuse("that name is taken");
+    EXPECT_FALSE(prompt->waiting());
+    EXPECT_TRUE(prompt->error_label().visible());
+    EXPECT_EQ(prompt->error_label().text(), "that name is taken");
+    EXPECT_EQ(prompt->field().text(), "Lysa Ironhand");
+    EXPECT_TRUE(prompt->confirm_button().enabled());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"confirm", "error"}));
+    env.advance(1.0);
+    EXPECT_TRUE(present());
+    // The back button confirms again (the prompt is back on the stack).
+    prompt->field().set_text("Lysa the Fair");
+    EXPECT_TRUE(UI::instance().handle_back());
+    EXPECT_EQ(submitted, (std::vector<std::string>{"Lysa Ironhand", "Lysa the Fair"}));
+    EXPECT_FALSE(prompt->error_label().visible());
+    prompt->accept();
+    env.advance(0.3);
     EXPECT_FALSE(present());
 }
 
@@ -76,6 +109,7 @@ TEST_F(NamePromptTest, BackConfirmsAndWithAnEmptyNameLetsTheNextBackThrough) {
     open("Rowan Stormwind");
     EXPECT_TRUE(UI::instance().handle_back());
     EXPECT_EQ(submitted, (std::vector<std::string>{"Rowan Stormwind"}));
+    prompt->accept();
 
     env.advance(0.3);
     submitted.clear();
