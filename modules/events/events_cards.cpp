@@ -52,6 +52,7 @@ void invasion_art(Node& into) {
     glow->mouse_filter = MouseFilter::Ignore;
     glow->set_full_rect();
     glow->opacity = GLOW_OPACITY;
+    glow->set_ambient(true);  // a slow breath: the loop may step it less often
     Tween::on(*glow)
         ->then(Step::fade_to(GLOW_HIGH, GLOW_S, ease::sine_in_out))
         .then(Step::fade_to(GLOW_LOW, GLOW_S, ease::sine_in_out))
@@ -150,6 +151,7 @@ Control* season(Node& into, const SeasonDocument& s) {
         n->set_v_align(VAlign::Center);
         if (w.active) {
             active = cell;
+            cell->set_ambient(true);
             Tween::on(*cell)
                 ->then(Step::fade_to(CELL_LOW, CELL_PULSE_S, ease::sine_in_out))
                 .then(Step::fade_to(1.0f, CELL_PULSE_S, ease::sine_in_out))
@@ -185,6 +187,7 @@ std::unique_ptr<Control> leaderboard_row(const LeaderboardRow& r) {
         auto* star = place(*slot, EmblemRect::make("star", r.medalColor, MEDAL_SIZE));
         star->name = "medal";
         star->pivot = {MEDAL_SIZE / 2, MEDAL_SIZE / 2};
+        star->set_ambient(true);
         Tween::on(*star)
             ->then(Step::scale_to(MEDAL_SCALE, MEDAL_PULSE_S, ease::sine_in_out))
             .then(Step::scale_to(1.0f, MEDAL_PULSE_S, ease::sine_in_out))

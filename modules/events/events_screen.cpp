@@ -1,5 +1,6 @@
 #include "modules/events/events_screen.hpp"
 
+#include "core/api_outcome.hpp"
 #include "core/i18n.hpp"
 #include "core/state.hpp"
 #include "modules/alliance/social_ui.hpp"
@@ -45,13 +46,8 @@ void EventsScreen::setup() {
 
     countdown_timer_.timeout.connect(lifetime(), [this] { update_countdown(); });
     poll_timer_.timeout.connect(lifetime(), [this] { poll_events(); });
-    tree_entered.connect(lifetime(), [this] { apply_timer_rule(); });
-    tree_exiting.connect(lifetime(), [this] {
-        countdown_timer_.stop();
-        poll_timer_.stop();
-        shown_ = false;
-    });
-    visibility_changed.connect(lifetime(), [this](bool) { apply_timer_rule(); });
+    // Shown, in the tree and its window on screen: the timers run.
+    awake_changed.connect(lifetime(), [this](bool) { apply_timer_rule(); });
     // Texts follow the language at once; the documents held are enough.
     I18n::instance().language_changed.connect(lifetime(), [this](const std::string&) {
         if (view_ != View::Loading) build();
@@ -120,20 +116,22 @@ void EventsScreen::retry() {
     fetch_in_turn(plan, 0);
 }
 
+void EventsScreen::note_failure(const ApiResult& r) { last_failure_ = api::failure_text(r); }
+
 void EventsScreen::apply_events(const ApiResult& r) {
-    if (!r.ok || !r.data.is_object()) return;
+    if (!api::succeeded(r, api::Expect::Object)) return note_failure(r);
     events_ = EventsDocs::read_events(r.data);
     events_loaded_ = true;
 }
 
 void EventsScreen::apply_season(const ApiResult& r) {
-    if (!r.ok || !r.data.is_object()) return;
+    if (!api::succeeded(r, api::Expect::Object)) return note_failure(r);
     season_ = EventsDocs::read_season(r.data);
     season_loaded_ = true;
 }
 
 void EventsScreen::apply_board(const ApiResult& r, const char* key, Rows& into) {
-    if (!r.ok) return;
+    if (!api::succeeded(r, api::Expect::List)) return note_failure(r);
     into = std::make_shared<const std::vector<LeaderboardRow>>(
         EventsDocs::read_leaderboard(EventsDocs::leaderboard_entries(r.data, key)));
 }
@@ -142,7 +140,7 @@ void EventsScreen::poll_events() {
     // The first fetch (or a retry) is still under way and builds when done.
     if (loading_) return;
     call("/events", [this](ApiResult r) {
-        if (loading_ || !r.ok || !r.data.is_object()) return;
+        if (loading_ || !api::succeeded(r, api::Expect::Object)) return;
         EventsDocument doc = EventsDocs::read_events(r.data);
         // Compared with what is held when the answer comes, not when it was asked.
         const bool rebuild = !events_loaded_ || doc.signature() != events_.signature();
@@ -155,7 +153,7 @@ void EventsScreen::poll_events() {
 // --- Timers ----------------------------------------------------------------------------
 
 void EventsScreen::apply_timer_rule() {
-    const bool on = is_inside_tree() && is_visible_in_tree();
+    const bool on = awake();
     if (on == shown_) return;
     shown_ = on;
     if (on) {
@@ -286,7 +284,7 @@ void EventsScreen::build_failed() {
     heading(*column_, tr("module.events"))->name = "events_heading";
     VBox* col = card(*column_, PANEL);
     col->parent()->name = "events_failed";
-    empty_state(*col, "flag", tr("events.load_failed"), tr("events.load_failed_hint"));
+    empty_state(*col, "flag", tr("events.load_failed"), last_failure_);
     Button* again = button(*col, tr("net.retry"));
     again->name = "retry_button";
     again->h_flag = SizeFlag::Center;

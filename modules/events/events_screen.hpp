@@ -88,6 +88,7 @@ class EventsScreen : public Control {
     // The one way out: every request resumes only while the screen lives.
     void call(const std::string& path, std::function<void(ApiResult)> done);
     void fetch_in_turn(std::shared_ptr<std::vector<Fetch>> plan, size_t index);
+    void note_failure(const ApiResult& r);
     void apply_events(const ApiResult& r);
     void apply_season(const ApiResult& r);
     void apply_board(const ApiResult& r, const char* key, Rows& into);
@@ -110,7 +111,8 @@ class EventsScreen : public Control {
     VBox* column_ = nullptr;
     View view_ = View::Loading;
     bool loading_ = false;
-    bool shown_ = false;  // the timers run
+    bool shown_ = false;        // the timers run
+    std::string last_failure_;  // what went wrong last, for the player
     EventsDocument events_;
     bool events_loaded_ = false;
     SeasonDocument season_;

@@ -1,5 +1,6 @@
 #include "modules/shop/shop_screen.hpp"
 
+#include "core/api_outcome.hpp"
 #include "core/game_data.hpp"
 #include "core/i18n.hpp"
 #include "core/services.hpp"
@@ -117,7 +118,7 @@ void ShopScreen::refresh() {
             return;
         }
         call("/me/state", [this](ApiResult r) {
-            if (r.ok && r.data.is_object()) dynasty_ = ShopLogic::read_dynasty(r.data);
+            if (api::succeeded(r, api::Expect::Object)) dynasty_ = ShopLogic::read_dynasty(r.data);
             loading_ = false;
             build();
         });
@@ -127,7 +128,7 @@ void ShopScreen::refresh() {
         return;
     }
     call("/shop", [this, state](ApiResult r) {
-        if (r.ok && r.data.is_object()) offer_ = ShopLogic::read_offer(r.data);
+        if (api::succeeded(r, api::Expect::Object)) offer_ = ShopLogic::read_offer(r.data);
         state();
     });
 }
@@ -165,6 +166,8 @@ void ShopScreen::build_stage(VBox& col) {
     auto* holder = stage->add<Control>();
     holder->mouse_filter = MouseFilter::Ignore;
     holder->set_anchors(0.5f, 0, 0.5f, 1, -CROWN_SIZE / 2, 0, CROWN_SIZE / 2, 0);
+    // Under a third of a pixel a frame: the loop may step it at its slower rate.
+    holder->set_ambient(true);
 
     auto* sparkles = holder->add<Particles>();
     sparkles->name = "crown_sparkles";

@@ -182,16 +182,18 @@ TEST_F(EventsScreenTest, NothingThatCameIsShownAsIfTheServerHadSaidIt) {
     fail("/season");
     reply_text("/leaderboard?kind=players", 503, "");
     fail("/leaderboard?kind=alliances");
-    // No season 1 week 1, no teaser, no empty boards: one failure with a retry.
+    // No season 1 week 1, no teaser, no empty boards: one failure with a retry,
+    // saying what went wrong.
     EXPECT_EQ(screen->view(), View::Failed);
     EXPECT_NE(live("events_failed"), nullptr);
+    EXPECT_EQ(text_of("empty_subtitle"), t("net.offline"));
     for (const char* absent : {"season_card", "teaser_card", "invasion_card", "players_board"})
         EXPECT_EQ(live(absent), nullptr) << absent;
 
     live<BaseButton>("retry_button")->activate();
     frame();
     reply("/events", 200, next_event("barbarian_invasion", now() + 90'000));
-    fail("/season");
+    reply_text("/season", 200, "<html>Gateway</html>");  // an answer, but no season
     reply("/leaderboard?kind=players", 200, entries(2));
     reply("/leaderboard?kind=alliances", 200, entries(2));
     EXPECT_EQ(screen->view(), View::Built);
@@ -326,6 +328,15 @@ TEST_F(EventsScreenTest, TheCountdownAndThePollRunOnlyWhileTheScreenIsShown) {
     EXPECT_EQ(requests(), asked);
     driver.advance(0.3, 0.1);
     EXPECT_EQ(requests(), asked + 1);
+
+    // A minimised window counts as hidden too.
+    app.set_window_shown(false);
+    frame();
+    EXPECT_FALSE(screen->poll_timer().running());
+    EXPECT_FALSE(screen->countdown_timer().running());
+    app.set_window_shown(true);
+    frame();
+    EXPECT_TRUE(screen->poll_timer().running());
 }
 
 TEST_F(EventsScreenTest, TheCountdownStopsAtZeroAndChangesNothingElse) {
