@@ -131,7 +131,10 @@ struct EventsScene {
 
 void BM_EventsFrameInvasion(benchmark::State& state) {
     EventsScene scene(100);
-    for (auto _ : state) scene.app.frame(1.0 / 60);
+    for (auto _ : state) {
+        Loop::get().request_redraw();  // a drawn frame each time
+        scene.app.frame(1.0 / 60);
+    }
     state.counters["rows_built"] = static_cast<double>(scene.rows_built());
     state.counters["triangles"] = static_cast<double>(scene.app.last_triangle_count());
 }
@@ -151,12 +154,33 @@ void BM_EventsFrameScrolling10000(benchmark::State& state) {
             y += 2 * step;
         }
         view->set_scroll({0, y});
+        Loop::get().request_redraw();
         scene.app.frame(1.0 / 60);
     }
     state.counters["rows_built"] = static_cast<double>(scene.rows_built());
     state.counters["triangles"] = static_cast<double>(scene.app.last_triangle_count());
 }
 BENCHMARK(BM_EventsFrameScrolling10000)->Unit(benchmark::kMillisecond);
+
+// One second of reading the players' ranking below its medals: the
+// invasion's art and the active week rest out of view, nothing moves, and
+// nothing is drawn after the first frame.
+void BM_EventsSecondReadingTheRanking(benchmark::State& state) {
+    EventsScene scene(10'000);
+    ScrollView* view = scene.screen->scroll_view();
+    auto* list = scene.screen->find_as<LazyList>("players_board_rows");
+    view->set_scroll({0, list->global_rect().y - view->global_rect().y + 40 * 62});
+    for (int i = 0; i < 3; ++i) scene.app.frame(1.0 / 60);
+    long drawn = 0;
+    for (auto _ : state) {
+        const long before = scene.app.frames_drawn();
+        for (int i = 0; i < 60; ++i) scene.app.frame(1.0 / 60);
+        drawn += scene.app.frames_drawn() - before;
+    }
+    state.counters["frames_drawn"] =
+        static_cast<double>(drawn) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EventsSecondReadingTheRanking)->Unit(benchmark::kMillisecond);
 
 // A poll with a new wave: the request, then the answer read, the screen
 // built again, laid out and drawn.

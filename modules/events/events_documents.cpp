@@ -78,7 +78,7 @@ std::vector<LeaderboardRow> read_leaderboard(const Json& entries) {
     std::vector<LeaderboardRow> rows = EventsLogic::format_leaderboard(*list);
     for (LeaderboardRow& row : rows) {
         row.name = utf8::clean_untrusted(row.name, SHOWN_NAME_CHARS);
-        if (row.name.empty()) row.name = "?";
+        if (row.name.empty()) row.name.push_back('?');  // (GCC 12 warns falsely on = "?")
         const int64_t kept = std::clamp(row.score, -MAX_SCORE, MAX_SCORE);
         if (kept != row.score) {
             row.score = kept;
