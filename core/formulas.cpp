@@ -100,5 +100,21 @@ bool is_unlocked(const Json& def, const Json& levels) {
     return true;
 }
 
+std::optional<Requirement> missing_requirement(const Json& def, const Json& levels) {
+    if (is_unlocked(def, levels)) return std::nullopt;
+    const Json& unlock = *json::field(def, "unlock");
+    auto unmet = [&](const std::string& id) {
+        int64_t required = json::as_integer(unlock.at(id)).value_or(0);
+        return json::integer(levels, id) < required ? std::optional<Requirement>({id, required})
+                                                    : std::nullopt;
+    };
+    // The town hall comes first: it is what every other building waits for.
+    if (unlock.contains("townHall"))
+        if (auto r = unmet("townHall")) return r;
+    for (auto it = unlock.begin(); it != unlock.end(); ++it)
+        if (auto r = unmet(it.key())) return r;
+    return std::nullopt;
+}
+
 }  // namespace Formulas
 }  // namespace tw

@@ -4,6 +4,7 @@
 // definition of data/game.json; the client shows them, the server enforces them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/json.hpp"
@@ -36,6 +37,16 @@ int64_t storage_capacity(const Json& def, int64_t level);
 int64_t max_allowed_level(const Json& def, std::string_view id, int64_t town_hall_level);
 // `levels`: object building id -> level (0 when absent).
 bool is_unlocked(const Json& def, const Json& levels);
+
+// One "unlock" requirement: a building and the level it must have.
+struct Requirement {
+    std::string building;
+    int64_t level = 0;
+};
+// The requirement a locked building names: the town hall's while it is not
+// met, else the first other one not met (by building id). nullopt when the
+// building is unlocked.
+std::optional<Requirement> missing_requirement(const Json& def, const Json& levels);
 
 }  // namespace Formulas
 }  // namespace tw

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "core/api_outcome.hpp"
+#include "core/game_data.hpp"
 #include "core/net.hpp"
+#include "core/services.hpp"
 
 namespace tw {
 namespace {
@@ -24,12 +26,20 @@ const Json& object_ref(const Json& obj, std::string_view key) {
     return f && f->is_object() ? *f : empty_object();
 }
 
-// A construction is running while its end lies after `now`.
-bool under_construction(const Json& entry, int64_t now) {
-    const Json* ends = json::field(entry, "upgradeEndsAt");
-    if (!ends) return false;
-    auto end = json::as_integer(*ends);
-    return end && *end > now;
+constexpr const char* TROOP_TYPES[3] = {"spearmen", "cavalry", "archers"};
+
+// a + b, held at the largest time instead of overflowing.
+int64_t later_by(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return GameState::MAX_TIME_MS;
+    return std::min(r, GameState::MAX_TIME_MS);
+}
+
+// A time field kept to [0, latest]; nullopt when absent, null or not a number.
+std::optional<int64_t> time_field(const Json& obj, std::string_view key, int64_t latest) {
+    const Json* f = json::field(obj, key);
+    if (!f || !f->is_number()) return std::nullopt;
+    return json::integer_in(obj, key, 0, latest);
 }
 
 }  // namespace
@@ -157,8 +167,7 @@ void GameState::apply(const Json& doc) {
     state_ = doc.is_object() ? doc : Json::object();
     has_state_ = true;
     // No allowance for transit time and no smoothing: each document sets the offset anew.
-    const Json* st = json::field(state_, "serverTime");
-    auto server_time = st ? json::as_integer(*st) : std::nullopt;
+    auto server_time = time_field(state_, "serverTime", MAX_TIME_MS);
     offset_ms_ = server_time ? *server_time - Loop::get().unix_ms() : 0;
     state_changed.emit(state_);
 }
@@ -177,9 +186,29 @@ Json GameState::city() const { return city_ref(); }
 std::string GameState::player_name() const { return json::str(player_ref(), "name"); }
 std::string GameState::alliance_id() const { return json::str(player_ref(), "allianceId"); }
 std::string GameState::alliance_tag() const { return json::str(player_ref(), "allianceTag"); }
-int64_t GameState::shield_until() const { return json::integer(player_ref(), "shieldUntil"); }
-int64_t GameState::tutorial_step() const { return json::integer(player_ref(), "tutorialStep"); }
-int64_t GameState::unread_reports() const { return json::integer(state_, "unreadReports"); }
+const GameData* GameState::rules() const {
+    if (rules_) return rules_;
+    Services* services = Services::current();
+    return services && services->game_data().is_ready() ? &services->game_data() : nullptr;
+}
+
+int64_t GameState::document_time_ms() const {
+    return time_field(state_, "serverTime", MAX_TIME_MS).value_or(now_ms());
+}
+
+int64_t GameState::shield_until() const {
+    // No shield outlasts the new player's protection from the document's time on.
+    int64_t latest = MAX_TIME_MS;
+    if (const GameData* r = rules(); r && r->limits().shield_ms)
+        latest = later_by(document_time_ms(), *r->limits().shield_ms);
+    return time_field(player_ref(), "shieldUntil", latest).value_or(0);
+}
+int64_t GameState::tutorial_step() const {
+    return json::integer_in(player_ref(), "tutorialStep", 0, MAX_COUNT);
+}
+int64_t GameState::unread_reports() const {
+    return json::integer_in(state_, "unreadReports", 0, MAX_COUNT);
+}
 Json GameState::buildings() const { return json::list(city_ref(), "buildings"); }
 
 const Json* GameState::entry_ref(std::string_view type) const {
@@ -210,32 +239,78 @@ Json GameState::building_entry(std::string_view type) const {
     return e ? *e : Json::object();
 }
 
+int64_t GameState::level_of(const Json& entry, std::string_view type) const {
+    int64_t top = GameData::LEVEL_CEILING;
+    if (const GameData* r = rules()) {
+        const auto& levels = r->limits().max_level;
+        if (auto it = levels.find(type); it != levels.end()) top = it->second;
+    }
+    return json::integer_in(entry, "level", 0, top);
+}
+
+std::optional<int64_t> GameState::end_of(const Json& entry, std::string_view type) const {
+    // A construction started at the latest at the document's time and takes
+    // at most the building's longest build.
+    int64_t latest = MAX_TIME_MS;
+    if (const GameData* r = rules()) {
+        const auto& builds = r->limits().longest_build_s;
+        if (auto it = builds.find(type); it != builds.end())
+            latest = later_by(document_time_ms(), it->second * 1000);
+    }
+    return time_field(entry, "upgradeEndsAt", latest);
+}
+
 int64_t GameState::building_level(std::string_view type) const {
     const Json* e = entry_ref(type);
-    return e ? json::integer(*e, "level") : 0;
+    return e ? level_of(*e, type) : 0;
+}
+
+std::optional<int64_t> GameState::construction_end_ms(std::string_view type) const {
+    const Json* e = entry_ref(type);
+    return e ? end_of(*e, type) : std::nullopt;
 }
 
 Json GameState::building_level_map() const {
     Json levels = Json::object();
     const Json map = building_map();
-    for (const auto& [type, entry] : map.items()) {
-        levels[type] = json::integer(entry, "level");
-    }
+    for (const auto& [type, entry] : map.items()) levels[type] = level_of(entry, type);
     return levels;
 }
 
 ResourceAmounts GameState::production() const {
-    return ResourceAmounts::from_json(object_ref(city_ref(), "production"));
+    const Json& rates = object_ref(city_ref(), "production");
+    const GameData* r = rules();
+    ResourceAmounts out;
+    for (const char* res : RESOURCES) {
+        double top = MAX_AMOUNT;
+        if (r && r->limits().max_production)
+            top = std::min(top, r->limits().max_production->get(res));
+        out.set(res, json::real_in(rates, res, 0, top));
+    }
+    return out;
 }
 
-double GameState::capacity() const { return json::real(city_ref(), "capacity"); }
+double GameState::capacity() const {
+    double top = MAX_AMOUNT;
+    if (const GameData* r = rules(); r && r->limits().max_capacity)
+        top = std::min(top, *r->limits().max_capacity);
+    return json::real_in(city_ref(), "capacity", 0, top);
+}
 
 Json GameState::troops() const {
-    if (const Json* t = json::field(city_ref(), "troops"); t && t->is_object()) return *t;
-    return Json{{"spearmen", 0}, {"cavalry", 0}, {"archers", 0}};
+    const Json& t = object_ref(city_ref(), "troops");
+    Json out = Json::object();
+    for (const char* type : TROOP_TYPES) out[type] = json::integer_in(t, type, 0, MAX_COUNT);
+    return out;
 }
 
-Json GameState::training_queue() const { return json::list(city_ref(), "trainingQueue"); }
+Json GameState::training_queue() const {
+    Json queue = json::list(city_ref(), "trainingQueue");
+    for (Json& e : queue)
+        if (json::has(e, "count")) e["count"] = json::integer_in(e, "count", 0, MAX_COUNT);
+    return queue;
+}
+
 Json GameState::marches() const { return json::list(state_, "marches"); }
 
 Json GameState::current_construction() const {
@@ -243,25 +318,27 @@ Json GameState::current_construction() const {
     const Json* list = json::field(city_ref(), "buildings");
     if (!list || !list->is_array()) return Json::object();
     for (const Json& entry : *list) {
-        if (entry.is_object() && under_construction(entry, now)) return entry;
+        if (!entry.is_object()) continue;
+        auto end = end_of(entry, json::str(entry, "type"));
+        if (end && *end > now) return entry;
     }
     return Json::object();
 }
 
 bool GameState::is_building(std::string_view type) const {
-    const Json* e = entry_ref(type);
-    return e && under_construction(*e, now_ms());
+    auto end = construction_end_ms(type);
+    return end && *end > now_ms();
 }
 
 ResourceAmounts GameState::stored_resources() const {
-    return ResourceAmounts::from_json(object_ref(city_ref(), "resources"));
+    const Json& stored = object_ref(city_ref(), "resources");
+    ResourceAmounts out;
+    for (const char* res : RESOURCES) out.set(res, json::real_in(stored, res, 0, MAX_AMOUNT));
+    return out;
 }
 
 int64_t GameState::resources_at_ms() const {
-    if (const Json* at = json::field(city_ref(), "resourcesAt")) {
-        if (auto v = json::as_integer(*at)) return *v;
-    }
-    return now_ms();
+    return time_field(city_ref(), "resourcesAt", MAX_TIME_MS).value_or(now_ms());
 }
 
 ResourceAmounts GameState::live_resources() const {
@@ -274,7 +351,7 @@ ResourceAmounts GameState::live_resources() const {
     const double cap = capacity();
     ResourceAmounts live;
     for (const char* r : RESOURCES) {
-        double v = stored.get(r) + rate.get(r) * hours;
+        double v = std::min(stored.get(r) + rate.get(r) * hours, MAX_AMOUNT);
         // The cap also lowers a stored amount that already lies above it.
         if (cap > 0) v = std::min(v, cap);
         live.set(r, v);

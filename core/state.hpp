@@ -5,9 +5,16 @@
 // balances are extrapolated from the stored amounts, the production rates and
 // the elapsed server time, so that displays count up between fetches. Screens
 // read the document only through these accessors and never change it.
+//
+// The accessors are the one place where the document's numbers are read, and
+// each is kept to the range the rules allow (levels to a building's top
+// level, rates and storage to what the top levels give, times to the longest
+// construction or shield after the document's own time), so a hostile or
+// broken answer shows as the nearest possible value, never as an overflow.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +28,19 @@
 
 namespace tw {
 
+class GameData;
+
 class GameState {
   public:
     static constexpr double POLL_SECONDS = 5.0;
     static constexpr double TICK_SECONDS = 0.25;
+    // Bounds for what the rules leave open. A time is Unix milliseconds up to
+    // the end of the year 9999; an amount (wood, a rate, a capacity) stays where
+    // a double still counts whole units; a count (troops, reports) is below a
+    // billion; a level without a rule below GameData::LEVEL_CEILING.
+    static constexpr int64_t MAX_TIME_MS = 253'402'300'799'999;
+    static constexpr double MAX_AMOUNT = 1e15;
+    static constexpr int64_t MAX_COUNT = 999'999'999;
 
     explicit GameState(Net& net);
     ~GameState();
@@ -69,6 +85,9 @@ class GameState {
 
     // Applies a document as if it had just been fetched (tests and tools).
     void apply(const Json& doc);
+    // The rules whose limits the accessors keep to; by default those of the
+    // running application's services (none: only the fixed bounds above).
+    void set_rules(const GameData* rules) { rules_ = rules; }
 
     // --- Readable fields -----------------------------------------------------
     const Json& state() const { return state_; }
@@ -89,6 +108,8 @@ class GameState {
     Json building_map() const;
     Json building_entry(std::string_view type) const;
     int64_t building_level(std::string_view type) const;
+    // "upgradeEndsAt" of that building when it is a time; nullopt when absent or null.
+    std::optional<int64_t> construction_end_ms(std::string_view type) const;
     Json building_level_map() const;
     int64_t town_hall_level() const { return building_level("townHall"); }
     ResourceAmounts production() const;
@@ -100,6 +121,8 @@ class GameState {
     bool is_building(std::string_view type) const;
     ResourceAmounts stored_resources() const;
     int64_t resources_at_ms() const;
+    // "serverTime" of the document; the current now_ms when absent.
+    int64_t document_time_ms() const;
     ResourceAmounts live_resources() const;
     bool can_afford(const Json& cost) const;
     bool can_afford(const ResourceAmounts& cost) const { return can_afford(cost.to_json()); }
@@ -115,8 +138,12 @@ class GameState {
     const Json& player_ref() const;
     const Json& city_ref() const;
     const Json* entry_ref(std::string_view type) const;  // the last entry of that type
+    const GameData* rules() const;
+    int64_t level_of(const Json& entry, std::string_view type) const;
+    std::optional<int64_t> end_of(const Json& entry, std::string_view type) const;
 
     Net& net_;
+    const GameData* rules_ = nullptr;
     Json state_ = Json::object();
     bool has_state_ = false;
     int64_t offset_ms_ = 0;

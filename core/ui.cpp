@@ -54,7 +54,6 @@ UI::UI(App& app) : app_(app) {
     auto* list = overlay_->add<VBox>(TOAST_GAP);
     list->name = "toast_list";
     list->mouse_filter = MouseFilter::Ignore;
-    list->set_anchors(0, 0, 1, 0, 0, TOAST_TOP, 0, TOAST_TOP);
     toast_list_ = list;
     // Toasts are drawn above the dialogs that are placed on the overlay later.
     list->z_index = 1;
@@ -94,6 +93,8 @@ void UI::fit_overlay() {
     // The overlay follows its layer by its anchors; setting it here as well
     // makes it right at once, before the next layout pass.
     overlay_->set_rect({{0, 0}, app_.logical_size()});
+    const float top = TOAST_TOP + std::max(0.f, app_.safe_top());
+    toast_list_->set_anchors(0, 0, 1, 0, 0, top, 0, top);
 }
 
 Control& UI::overlay() { return *overlay_; }
@@ -174,15 +175,21 @@ bool UI::is_registered(const Node* panel) const {
 
 bool UI::handle_back() {
     drop_dead();
-    while (!modals_.empty()) {
-        Entry top = std::move(modals_.back());
-        modals_.pop_back();
-        // A hidden panel's entry is discarded for good, even if it shows again.
-        if (!top.exists() || !top.panel->is_visible_in_tree()) continue;
-        if (top.closer)
-            top.closer();
+    for (size_t i = modals_.size(); i-- > 0;) {
+        const Entry& e = modals_[i];
+        // A hidden panel (its screen is not shown) is passed over but keeps its
+        // place: shown again, it is what the back button closes first.
+        if (!e.exists() || !e.panel->is_visible_in_tree()) continue;
+        // The entry stays while the closer runs. A panel that closes takes
+        // itself off the stack (or goes); one that stays open (the name prompt
+        // with an empty name) keeps its entry, so the next back press comes to
+        // it again and never reaches what lies under it.
+        Node* panel = e.panel;
+        std::function<void()> closer = e.closer;
+        if (closer)
+            closer();
         else
-            top.panel->queue_free();
+            panel->queue_free();
         return true;
     }
     return false;

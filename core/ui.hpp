@@ -33,7 +33,10 @@ class UI {
     static constexpr double TOAST_SECONDS = 2.6;  // fully shown, by default
     static constexpr double TOAST_SLIDE_S = 0.25;
     static constexpr double TOAST_FADE_S = 0.35;
-    static constexpr float TOAST_TOP = 120;  // below the overlay's top edge
+    // Below the overlay's top edge and the top safe inset: under the heads-up
+    // display (170) and the offline banner (60), so a toast never hides the
+    // settings button or the retry.
+    static constexpr float TOAST_TOP = 250;
     static constexpr float TOAST_GAP = 10;
     static constexpr float TOAST_SLIDE = 30;  // starts this far above its place
     static constexpr float TOAST_TEXT_SIZE = 30;
@@ -64,12 +67,15 @@ class UI {
 
     // Puts `panel` on top of the modal stack (once: an earlier entry of it is
     // removed). `closer` may be empty: the back button then destroys the panel.
+    // A panel takes itself off the stack when it closes (unregister_modal).
     void register_modal(Node* panel, std::function<void()> closer);
     // Takes `panel` out of the stack, wherever it stands.
     void unregister_modal(Node* panel);
-    // Closes the topmost panel that still exists and is shown; hidden or dead
-    // entries met on the way are dropped for good. The entry leaves the stack
-    // before its closer runs. False when there was nothing to close.
+    // Closes the topmost panel that still exists and is shown: runs its closer
+    // (or destroys it). Dead entries are dropped; hidden panels are passed over
+    // and keep their place. The entry stays on the stack until its panel
+    // unregisters or goes, so a panel that refuses to close is asked again at
+    // the next press. False when no shown panel is registered.
     bool handle_back();
 
     // --- Inspection (tests) --------------------------------------------------

@@ -626,6 +626,8 @@ Label& MainShell::production_label(std::string_view resource) const {
 // --- Back button, exit and settings ---------------------------------------------------
 
 void MainShell::handle_back() {
+    // Open panels and dialogs first (the exit question among them), so back
+    // never acts on what lies under one.
     if (UI::instance().handle_back()) return;
     if (current_ != "city") {
         select_tab("city");
@@ -652,6 +654,8 @@ void MainShell::open_exit_dialog() {
     dialog->tree_exiting.connect(lifetime(), [this, dialog] {
         if (exit_dialog_ == dialog) exit_dialog_ = nullptr;
     });
+    // The question is a modal like any other: the back button cancels it.
+    UI::instance().register_modal(dialog, [dialog] { dialog->cancel(); });
 }
 
 void MainShell::open_settings() {

@@ -158,16 +158,41 @@ Font::~Font() {
 
 bool Font::has_glyph(char32_t cp) const { return TTF_GlyphIsProvided32(ttf_, cp) != 0; }
 
-int Font::measure(std::string_view utf8) const {
+Font::RightToLeft::RightToLeft(const Font& font, std::string_view script) {
+    if (script.empty()) return;
+    ttf_ = font.ttf();
+    TTF_SetFontDirection(ttf_, TTF_DIRECTION_RTL);
+    TTF_SetFontScriptName(ttf_, std::string(script).c_str());
+}
+
+Font::RightToLeft::~RightToLeft() {
+    if (!ttf_) return;
+    // Back to what every face starts with: left to right, script unknown.
+    TTF_SetFontDirection(ttf_, TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(ttf_, "Zzzz");
+}
+
+int Font::measure(std::string_view utf8, std::string_view rtl_script) const {
     if (utf8.empty()) return 0;
-    std::string s(utf8);
-    auto it = cache_->widths.find(s);
+    // A right-to-left run is keyed apart: its shaping (joined letters) may differ.
+    std::string key;
+    if (!rtl_script.empty()) {
+        key = "\x1e";
+        key += rtl_script;
+        key += '\x1e';
+    }
+    key += utf8;
+    auto it = cache_->widths.find(key);
     if (it != cache_->widths.end()) return it->second;
+    const std::string s(utf8);
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(ttf_, s.c_str(), &w, &h) != 0) w = 0;
+    {
+        RightToLeft rtl(*this, rtl_script);
+        if (TTF_SizeUTF8(ttf_, s.c_str(), &w, &h) != 0) w = 0;
+    }
     if (s.size() > MAX_MEASURED_BYTES) return w;
     if (cache_->widths.size() >= MAX_MEASURES) cache_->widths.clear();
-    cache_->widths.emplace(std::move(s), w);
+    cache_->widths.emplace(std::move(key), w);
     return w;
 }
 

@@ -41,8 +41,23 @@ class Font {
     // than asked; its pictures are scaled by this factor to the asked size.
     float scale() const { return scale_; }
 
-    // Advance width in pixels of text set entirely in this face (cached).
-    int measure(std::string_view utf8) const;
+    // Advance width in pixels of text set entirely in this face (cached); with
+    // a script, shaped right to left in it (see RightToLeft).
+    int measure(std::string_view utf8, std::string_view rtl_script = {}) const;
+
+    // While it lives, the face shapes right to left in `script` (an ISO 15924
+    // tag: "Hebr", "Arab"), so that HarfBuzz orders and joins the glyphs of a
+    // right-to-left run itself; an empty script changes nothing.
+    class RightToLeft {
+      public:
+        RightToLeft(const Font& font, std::string_view script);
+        ~RightToLeft();
+        RightToLeft(const RightToLeft&) = delete;
+        RightToLeft& operator=(const RightToLeft&) = delete;
+
+      private:
+        _TTF_Font* ttf_ = nullptr;
+    };
 
   private:
     _TTF_Font* ttf_;

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -20,6 +21,110 @@ namespace {
 
 constexpr const char* ELLIPSIS = "\u2026";
 constexpr int MAX_PIXEL_SIZE = 512;
+
+// --- Direction ----------------------------------------------------------------
+// The interface's lines run left to right; a right-to-left stretch inside one
+// is found and ordered by the rules of the Unicode bidirectional algorithm
+// that apply without explicit embeddings: neutrals between two characters of
+// one direction take it, digits after a right-to-left letter keep their own
+// order inside the stretch, everything else reads left to right.
+
+enum class Bidi { L, R, EN, AN, N, NSM };
+
+bool right_to_left(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFE) || (c >= 0x10800 && c <= 0x10FFF) ||
+           (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F;
+}
+
+Bidi bidi_class(char32_t c) {
+    if ((c >= '0' && c <= '9') || (c >= 0x06F0 && c <= 0x06F9)) return Bidi::EN;
+    if ((c >= 0x0660 && c <= 0x0669) || c == 0x066B || c == 0x066C) return Bidi::AN;
+    if (utf8::is_mark(c)) return Bidi::NSM;
+    if (right_to_left(c)) return Bidi::R;
+    if (c < 0x80) return std::isalpha(static_cast<int>(c)) ? Bidi::L : Bidi::N;
+    if (c == 0x200E) return Bidi::L;
+    // Spaces, punctuation and symbols (Latin-1 signs, general punctuation,
+    // arrows and technical signs, CJK punctuation, emoji) take their sides' direction.
+    if (utf8::is_space(c) || (c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 ||
+        (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) ||
+        (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0x1F000 && c <= 0x1FAFF))
+        return Bidi::N;
+    return Bidi::L;
+}
+
+// The script a right-to-left stretch is shaped in, from its first letter.
+std::string_view rtl_script_of(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = utf8::next(text, i);
+        if (c >= 0x0590 && c <= 0x05FF) return "Hebr";
+        if (c >= 0xFB1D && c <= 0xFB4F) return "Hebr";
+        if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
+            (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
+            (c >= 0xFE70 && c <= 0xFEFE))
+            return "Arab";
+        if (c >= 0x0700 && c <= 0x074F) return "Syrc";
+        if (c >= 0x0780 && c <= 0x07BF) return "Thaa";
+        if (c >= 0x07C0 && c <= 0x07FF) return "Nkoo";
+    }
+    return "Zyyy";
+}
+
+// Bidirectional levels of a left-to-right line's characters: 0 for left to
+// right, 1 for right to left, 2 for digits inside a right-to-left stretch.
+std::vector<int> bidi_levels(const std::vector<char32_t>& cps) {
+    const size_t n = cps.size();
+    std::vector<Bidi> t(n);
+    Bidi prev = Bidi::L;  // what a mark at the start follows
+    Bidi strong = Bidi::L;
+    for (size_t i = 0; i < n; ++i) {
+        Bidi b = bidi_class(cps[i]);
+        if (b == Bidi::NSM) b = prev;
+        if (b == Bidi::L || b == Bidi::R) strong = b;
+        // Digits after left-to-right text (or at the start) are plain left to right.
+        if (b == Bidi::EN && strong == Bidi::L) b = Bidi::L;
+        t[i] = prev = b;
+    }
+    // Neutrals between two sides of one direction take it (digits count as
+    // right to left here); otherwise they follow the line.
+    for (size_t i = 0; i < n;) {
+        if (t[i] != Bidi::N) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && t[j] == Bidi::N) ++j;
+        auto side = [](Bidi b) { return b == Bidi::L ? Bidi::L : Bidi::R; };
+        Bidi before = i == 0 ? Bidi::L : side(t[i - 1]);
+        Bidi after = j == n ? Bidi::L : side(t[j]);
+        Bidi fill = before == after ? before : Bidi::L;
+        for (size_t k = i; k < j; ++k) t[k] = fill;
+        i = j;
+    }
+    std::vector<int> levels(n);
+    for (size_t i = 0; i < n; ++i) levels[i] = t[i] == Bidi::L ? 0 : t[i] == Bidi::R ? 1 : 2;
+    return levels;
+}
+
+// Puts runs of mixed levels into visual order: from the highest level down
+// to 1, every longest stretch at that level or above is reversed.
+void reorder_runs(std::vector<TextRun>& runs) {
+    int top = 0;
+    for (auto& r : runs) top = std::max(top, r.level);
+    for (int level = top; level >= 1; --level) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runs[j].level >= level) ++j;
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i),
+                         runs.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+}
 
 float measure_line(std::string_view line, const std::vector<std::shared_ptr<Font>>& chain) {
     float w = 0;
@@ -178,7 +283,7 @@ RunCache& run_cache() {
     return c;
 }
 
-const Texture* rendered(const Font& font, const std::string& text) {
+const Texture* rendered(const Font& font, const std::string& text, std::string_view rtl_script) {
     App* app = App::current();
     if (!app || !app->renderer()) return nullptr;
     RunCache& c = run_cache();
@@ -194,6 +299,8 @@ const Texture* rendered(const Font& font, const std::string& text) {
     key += '\x1f';
     key += std::to_string(font.outline());
     key += '\x1f';
+    key += rtl_script;
+    key += '\x1f';
     key += text;
     if (auto it = c.map.find(key); it != c.map.end()) {
         ++c.hits;
@@ -201,8 +308,11 @@ const Texture* rendered(const Font& font, const std::string& text) {
         return it->second.tex.get();
     }
     ++c.misses;
-    SDL_Surface* surf =
-        TTF_RenderUTF8_Blended(font.ttf(), text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surf = nullptr;
+    {
+        Font::RightToLeft rtl(font, rtl_script);
+        surf = TTF_RenderUTF8_Blended(font.ttf(), text.c_str(), SDL_Color{255, 255, 255, 255});
+    }
     if (!surf) return nullptr;
     auto tex = Texture::from_surface(surf);
     size_t bytes = static_cast<size_t>(surf->w) * static_cast<size_t>(surf->h) * 4;
@@ -243,6 +353,16 @@ std::vector<TextRun> split_runs(std::string_view line,
                                 const std::vector<std::shared_ptr<Font>>& chain) {
     std::vector<TextRun> runs;
     if (chain.empty()) return runs;
+    // Levels only for a line that holds right-to-left text; others stay at 0.
+    std::vector<int> levels;
+    for (size_t i = 0; i < line.size();) {
+        if (right_to_left(utf8::next(line, i))) {
+            std::vector<char32_t> cps;
+            for (size_t k = 0; k < line.size();) cps.push_back(utf8::next(line, k));
+            levels = bidi_levels(cps);
+            break;
+        }
+    }
     // A run is rendered as one picture: a very long line is cut into runs of
     // a bounded number of characters (after a space when there is one), so
     // that no picture outgrows memory and the parts outside the view are not
@@ -252,10 +372,12 @@ std::vector<TextRun> split_runs(std::string_view line,
     size_t run_chars = 0;
     bool after_space = false;
     int cur = -1;
-    for (size_t i = 0; i < line.size();) {
+    size_t index = 0;  // of the character in the line
+    for (size_t i = 0; i < line.size(); ++index) {
         size_t start = i;
         char32_t cp = utf8::next(line, i);
         if (cp < 0x20 || cp == 0x7F) continue;  // control characters draw nothing
+        const int level = levels.empty() ? 0 : levels[index];
         int idx = -1;
         bool sticky = utf8::is_mark(cp) || utf8::is_space(cp);
         if (sticky && cur >= 0 && (chain[cur]->has_glyph(cp) || cp == 0x200D || cp == 0x200C)) {
@@ -272,8 +394,8 @@ std::vector<TextRun> split_runs(std::string_view line,
         bool joined = utf8::is_mark(cp) || cp == 0x200D || cp == 0x200C;
         bool full =
             !joined && (run_chars >= max_chars || (after_space && run_chars >= max_chars / 2));
-        if (idx != cur || full) {
-            runs.push_back(TextRun{chain[idx], {}, 0, 0});
+        if (idx != cur || full || (!joined && level != runs.back().level)) {
+            runs.push_back(TextRun{chain[idx], {}, 0, 0, level, {}});
             cur = idx;
             run_chars = 0;
         }
@@ -281,10 +403,15 @@ std::vector<TextRun> split_runs(std::string_view line,
         ++run_chars;
         after_space = utf8::is_space(cp);
     }
+    if (!levels.empty()) {
+        for (auto& r : runs)
+            if (r.level % 2 == 1) r.rtl_script = rtl_script_of(r.text);
+        reorder_runs(runs);
+    }
     float x = 0;
     for (auto& r : runs) {
         r.x = x;
-        r.width = static_cast<float>(r.font->measure(r.text)) * r.font->scale();
+        r.width = static_cast<float>(r.font->measure(r.text, r.rtl_script)) * r.font->scale();
         x += r.width;
     }
     return runs;
@@ -440,7 +567,7 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
                 if (!run_visible(r)) continue;
                 auto of = Fonts::get(r.font->file(), r.font->pixel_size(), outline_px);
                 if (!of) continue;
-                if (const Texture* tex = rendered(*of, r.text)) {
+                if (const Texture* tex = rendered(*of, r.text, r.rtl_script)) {
                     canvas.texture(*tex, place(r, *tex, static_cast<float>(outline_px) / s),
                                    outline);
                 }
@@ -448,7 +575,7 @@ void draw_text(Canvas& canvas, const TextLayout& L, Rect box, const TextStyle& s
         }
         for (auto& r : line.runs) {
             if (!run_visible(r)) continue;
-            if (const Texture* tex = rendered(*r.font, r.text)) {
+            if (const Texture* tex = rendered(*r.font, r.text, r.rtl_script)) {
                 canvas.texture(*tex, place(r, *tex, 0), style.color);
             }
         }

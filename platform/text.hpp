@@ -42,12 +42,18 @@ struct TextStyle {
     float line_spacing = 0;    // extra logical units between lines
 };
 
-// A piece of a line set in one face.
+// A piece of a line set in one face and one direction. Runs are in visual
+// order (left to right on the screen); the text of each is in reading order,
+// and a right-to-left run is shaped right to left, so its letters come out
+// in their visual order too.
 struct TextRun {
     std::shared_ptr<Font> font;
     std::string text;
     float x = 0;      // pixels from the line's start
     float width = 0;  // pixels
+    int level = 0;    // bidirectional level: odd = right to left
+    // The script a right-to-left run is shaped in ("Hebr", "Arab", …); empty otherwise.
+    std::string_view rtl_script;
 };
 
 struct TextLine {
@@ -83,7 +89,10 @@ Vec2 measure_text(std::string_view text, const TextStyle& style, float pixel_sca
 void draw_text(Canvas& canvas, const TextLayout& layout, Rect box, const TextStyle& style);
 
 // Splits a line into runs by the first face of `chain` that has each
-// character; characters no face has stay with the main face.
+// character (characters no face has stay with the main face) and by
+// direction: in the interface's left-to-right lines, a stretch of Hebrew,
+// Arabic or another right-to-left script (with the spaces and digits inside
+// it) reads right to left, as the Unicode bidirectional rules place it.
 std::vector<TextRun> split_runs(std::string_view line, const std::vector<std::shared_ptr<Font>>& chain);
 
 // The opened faces of a style's chain at a pixel size (first = main face).

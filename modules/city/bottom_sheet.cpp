@@ -103,6 +103,11 @@ BuildingSheet::BuildingSheet() {
 
     hide();
 
+    // A language chosen while the sheet is open relabels it at once.
+    I18n::instance().language_changed.connect(lifetime(), [this](const std::string&) {
+        if (open_) rebuild();
+    });
+
     if (GameState::has_instance()) {
         ticked_conn_ = GameState::instance().resources_ticked.connect([this](const ResourceAmounts& live) {
             if (open_ && !cost_rows_.empty()) refresh_affordability(live);
@@ -257,6 +262,19 @@ void BuildingSheet::build_header() {
     x->pressed.connect(x->lifetime(), [this] { close(); });
 }
 
+std::string BuildingSheet::locked_text(const Json& def, const Json& levels) {
+    const I18n& i18n = I18n::instance();
+    auto need = Formulas::missing_requirement(def, levels);
+    // The requirement still missing, which is the town hall's first of all.
+    if (!need || need->building == "townHall")
+        return i18n.tf(
+            "city.locked", "n",
+            need ? need->level : json::integer(json::object(def, "unlock"), "townHall", 1));
+    return i18n.tf("city.lockedBy",
+                   {{"b", building_name(game_data().building(need->building), need->building)},
+                    {"n", need->level}});
+}
+
 std::string BuildingSheet::effect_value(const Json& def, std::string_view type, int64_t level) {
     bool production = has_record(def, "production");
     bool capacity = has_record(def, "capacity");
@@ -266,7 +284,8 @@ std::string BuildingSheet::effect_value(const Json& def, std::string_view type, 
         return I18n::instance().tf("city.perHour", "n", NumFmt::compact(Formulas::production_per_hour(def, level)));
     if (capacity) return NumFmt::compact(static_cast<double>(Formulas::storage_capacity(def, level)));
     if (defense) {
-        int64_t per = json::integer(json::object(def, "defenseBonus"), "perLevel", 0);
+        // A rules document's percentage is believed only this far.
+        int64_t per = json::integer_in(json::object(def, "defenseBonus"), "perLevel", 0, 1000, 0);
         char buf[32];
         std::snprintf(buf, sizeof buf, "+%lld%%", static_cast<long long>(per * std::max<int64_t>(0, level)));
         return buf;
@@ -304,7 +323,8 @@ ResourceAmounts BuildingSheet::training_cost(const Json& troop_def, int64_t coun
     Json unit = json::object(troop_def, "cost");
     ResourceAmounts total;
     for (const char* res : RESOURCES)
-        total.set(res, static_cast<double>(json::integer(unit, res, 0) * count));
+        total.set(res,
+                  static_cast<double>(json::integer(unit, res, 0)) * static_cast<double>(count));
     return total;
 }
 
@@ -436,8 +456,8 @@ void BuildingSheet::build_upgrade() {
         return;
     }
     if (!unlocked) {
-        int64_t need = json::integer(json::object(def, "unlock"), "townHall", 1);
-        Label* l = add_label(*box, I18n::instance().tf("city.locked", "n", need), TEXT_SIZE, Color::hex(DANGER));
+        Label* l = add_label(*box, locked_text(def, gs.building_level_map()), TEXT_SIZE,
+                             Color::hex(DANGER));
         l->name = "sheet_locked";
         l->set_wrap(true);
         return;

@@ -108,6 +108,8 @@ public:
     // What the building does at `level`: a production per hour, a capacity, a
     // defence bonus or the town hall's level; "" when it does nothing there.
     static std::string effect_value(const Json& def, std::string_view type, int64_t level);
+    // Why a locked building cannot be built: the requirement still missing.
+    static std::string locked_text(const Json& def, const Json& levels);
     // The unit cost of a troop, each resource's fractions dropped, times `count`.
     static ResourceAmounts training_cost(const Json& troop_def, int64_t count);
     // What a failed command toasts: the server's own text, or the offline text

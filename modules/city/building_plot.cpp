@@ -7,7 +7,9 @@
 
 #include "anim/floating_text.hpp"
 #include "anim/tweens.hpp"
+#include "core/game_data.hpp"
 #include "core/i18n.hpp"
+#include "core/services.hpp"
 #include "core/sfx.hpp"
 #include "core/state.hpp"
 #include "modules/city/world_sprite.hpp"
@@ -208,10 +210,20 @@ void BuildingPlot::render(const PlotViewState& v) {
     } else {
         // Greyed whatever the building's own hue.
         sprite_->tint = LOCKED_TINT;
-        lock_->set_text(i18n.tf("city.lockedShort", "n", v.unlock_th));
+        lock_->set_text(lock_text(v));
         lock_->set_size({140, lock_->min_size().y});
         lock_->show();
     }
+}
+
+std::string BuildingPlot::lock_text(const PlotViewState& v) {
+    const I18n& i18n = I18n::instance();
+    if (v.unlock_building.empty() || v.unlock_building == "townHall")
+        return i18n.tf("city.lockedShort", "n",
+                       v.unlock_building.empty() ? v.unlock_th : v.unlock_level);
+    const Json def = Services::current() ? game_data().building(v.unlock_building) : Json::object();
+    const std::string key = json::str(def, "nameKey", "building." + v.unlock_building);
+    return i18n.tf("city.lockedShortBy", {{"b", i18n.t(key)}, {"n", v.unlock_level}});
 }
 
 void BuildingPlot::tick(int64_t now_ms) { refresh_progress(now_ms); }
@@ -219,12 +231,12 @@ void BuildingPlot::tick(int64_t now_ms) { refresh_progress(now_ms); }
 void BuildingPlot::refresh_progress(int64_t now_ms) {
     if (!view_.building) return;
     const int64_t end = view_.ends_at.value_or(now_ms);
-    const int64_t duration_ms = view_.duration_s * 1000;
-    const int64_t start = end - duration_ms;
+    // In reals: a long build or a far end must not overflow on the way.
+    const double duration_ms = static_cast<double>(view_.duration_s) * 1000.0;
+    const double start = static_cast<double>(end) - duration_ms;
     double progress = 0;
     if (duration_ms > 0)
-        progress = std::clamp(
-            static_cast<double>(now_ms - start) / static_cast<double>(duration_ms), 0.0, 1.0);
+        progress = std::clamp((static_cast<double>(now_ms) - start) / duration_ms, 0.0, 1.0);
     progress_->set_value(progress);
     countdown_->set_text(NumFmt::countdown(end, now_ms));
     countdown_->set_size({130, countdown_->min_size().y});

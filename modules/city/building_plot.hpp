@@ -29,6 +29,10 @@ struct PlotViewState {
     int64_t level = 0;               // 0 = not built
     bool unlocked = false;           // its unlock requirements are met
     int64_t unlock_th = 1;           // town hall level that unlocks it
+    // The requirement the lock names when it is not the town hall's: a
+    // building id and its level ("" names the town hall at unlock_th).
+    std::string unlock_building;
+    int64_t unlock_level = 0;
     bool building = false;           // a construction of it is running
     std::optional<int64_t> ends_at;  // ServerTimeMs; absent: the time of the call
     int64_t duration_s = 1;          // length of the running construction
@@ -65,6 +69,8 @@ class BuildingPlot : public Node {
     void celebrate();
     // The tap area in world coordinates.
     Rect world_rect() const;
+    // What the lock label says for a view: the requirement still missing.
+    static std::string lock_text(const PlotViewState& v);
 
     Signal<std::string> tapped;
 

@@ -97,6 +97,11 @@ CityScreen::CityScreen() {
     if (UI::has_instance()) {
         tutorial_ = UI::instance().overlay().add<CityTutorial>();
         tutorial_alive_ = tutorial_->lifetime().weak();
+        tutorial_->set_plot_locator(
+            [this, alive = lifetime().weak()](std::string_view type) -> std::optional<Vec2> {
+                if (alive.expired()) return std::nullopt;
+                return pointer_target(type);
+            });
         connect_shell();
         if (gs.has_state()) {
             tutorial_started_ = true;
@@ -120,9 +125,8 @@ CityScreen::CityScreen() {
     });
     gs.resources_ticked.connect(lifetime(),
                                 [this](const ResourceAmounts&) { on_resources_ticked(); });
-    I18n::instance().language_changed.connect(lifetime(), [this](const std::string&) {
-        if (GameState::instance().has_state()) handle_state();
-    });
+    I18n::instance().language_changed.connect(lifetime(),
+                                              [this](const std::string&) { relabel(); });
     if (gs.has_state()) handle_state();
 
     production_timer_.timeout.connect(lifetime(), [this] { show_production(); });
@@ -167,30 +171,35 @@ void CityScreen::apply_camera() {
 
 // --- State ----------------------------------------------------------------------------------
 
+PlotViewState CityScreen::unlock_view(const Json& def, const Json& levels) {
+    PlotViewState v;
+    v.unlocked = Formulas::is_unlocked(def, levels);
+    v.unlock_th = json::integer(json::object(def, "unlock"), "townHall", 1);
+    if (auto need = Formulas::missing_requirement(def, levels)) {
+        v.unlock_building = need->building;
+        v.unlock_level = need->level;
+    }
+    return v;
+}
+
 void CityScreen::handle_state() {
     const GameState& gs = GameState::instance();
     const GameData& rules = game_data();
     const I18n& i18n = I18n::instance();
-    // The building map once, rather than once per accessor call and plot.
-    const Json buildings = gs.building_map();
     const Json levels = gs.building_level_map();
     const int64_t now = gs.now_ms();
 
     for (std::string_view type : CityDefs::ORDER) {
         BuildingPlot* p = plot(type);
         const Json def = rules.building(type);
-        const Json entry = json::object(buildings, type);
-        const int64_t level = json::integer(entry, "level");
-        const Json* ends = json::field(entry, "upgradeEndsAt");
-        const std::optional<double> ends_real = ends ? json::as_real(*ends) : std::nullopt;
-        const bool building = ends_real && *ends_real > static_cast<double>(now);
+        const int64_t level = gs.building_level(type);
+        const std::optional<int64_t> ends = gs.construction_end_ms(type);
+        const bool building = ends && *ends > now;
 
-        PlotViewState v;
+        PlotViewState v = unlock_view(def, levels);
         v.level = level;
-        v.unlocked = Formulas::is_unlocked(def, levels);
-        v.unlock_th = json::integer(json::object(def, "unlock"), "townHall", 1);
         v.building = building;
-        v.ends_at = json::integer(entry, "upgradeEndsAt", 0);
+        v.ends_at = ends.value_or(0);
         v.duration_s = Formulas::build_time_seconds(def, level + 1);
         p->render(v);
 
@@ -209,21 +218,24 @@ void CityScreen::handle_state() {
     if (CityTutorial* t = tutorial(); t && t->active()) t->evaluate();
 }
 
+void CityScreen::relabel() {
+    // The plots show what they showed, in the new language: the state is not
+    // handled again, so nothing celebrates on a document already handled.
+    for (auto& [type, p] : plots_) p->render(p->view());
+}
+
 void CityScreen::on_resources_ticked() {
     const int64_t now = GameState::instance().now_ms();
     for (auto& [type, p] : plots_) p->tick(now);
-    place_tutorial_pointer();
 }
 
-void CityScreen::place_tutorial_pointer() {
-    CityTutorial* t = tutorial();
-    if (!t || !t->active()) return;
-    const Json target = t->current_target();
-    if (json::str(target, "kind") != "plot") return;
-    BuildingPlot* p = plot(json::str(target, "id"));
-    if (!p) return;
+std::optional<Vec2> CityScreen::pointer_target(std::string_view type) const {
+    BuildingPlot* p = plot(type);
+    if (!p || !is_visible_in_tree()) return std::nullopt;
     const Vec2 on_screen = camera_.to_screen(p->position - Vec2{0, POINTER_ABOVE});
-    t->point_at(to_global(on_screen));
+    // Off the screen (panned away, or under the bands) it points at nothing.
+    if (!Rect({0, 0}, size()).contains(on_screen)) return std::nullopt;
+    return to_global(on_screen);
 }
 
 void CityScreen::show_production() {

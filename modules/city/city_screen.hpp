@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@
 
 namespace tw {
 
+struct PlotViewState;
 class AmbientLife;
 class BuildingPlot;
 class BuildingSheet;
@@ -63,12 +65,17 @@ class CityScreen : public Control {
     void show_production();
     // The gesture handling of the input layer.
     bool handle_input(const InputEvent& e);
+    // Where the tutorial's arrow points for a building: 90 units above it, in
+    // window coordinates; nullopt while that point is outside the screen.
+    std::optional<Vec2> pointer_target(std::string_view type) const;
+    // Whether a definition is unlocked at these levels, and what its lock names.
+    static PlotViewState unlock_view(const Json& def, const Json& levels);
 
   private:
     void apply_camera();
     void handle_state();
+    void relabel();
     void on_resources_ticked();
-    void place_tutorial_pointer();
     void connect_shell();
     // Gestures.
     void finger_down(int index, Vec2 pos);

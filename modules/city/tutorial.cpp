@@ -13,7 +13,9 @@
 #include "modules/city/motion_slot.hpp"
 #include "platform/app.hpp"
 #include "platform/canvas.hpp"
+#include "platform/confirm_dialog.hpp"
 #include "platform/controls.hpp"
+#include "ui/components/tab_host.hpp"
 
 namespace tw {
 
@@ -50,6 +52,9 @@ CityTutorial::CityTutorial() {
     name = "city_tutorial";
     mouse_filter = MouseFilter::Ignore;
     set_full_rect();
+    // Dialogs opened on the overlay later (the name prompt, the settings,
+    // the exit question) and toasts lie above it, whatever the order of making.
+    z_index = Z_INDEX;
 
     slot_ = add<MotionSlot>();
     slot_->name = "tutorial_slot";
@@ -79,7 +84,7 @@ CityTutorial::CityTutorial() {
     skip_->set_focusable(false);
     skip_->set_font_size(28);
     skip_->custom_min_size = {150, 64};
-    skip_->pressed.connect(skip_->lifetime(), [this] { skip_tutorial(); });
+    skip_->pressed.connect(skip_->lifetime(), [this] { ask_to_skip(); });
 
     text_ = rows->add<Label>();
     text_->name = "tutorial_text";
@@ -106,6 +111,8 @@ CityTutorial::CityTutorial() {
     });
 }
 
+CityTutorial::~CityTutorial() = default;
+
 float CityTutorial::bottom_safe_inset() const {
     App* app = App::current();
     return app ? std::max(0.f, app->safe_bottom()) : 0.f;
@@ -115,23 +122,63 @@ float CityTutorial::dialog_rest_top() const {
     return size().y - (DIALOG_BOTTOM + bottom_safe_inset()) - DIALOG_HEIGHT;
 }
 
-float CityTutorial::dialog_wanted_top() const {
-    float top = dialog_rest_top();
-    // The dialog takes every touch on it; over an open sheet it would hide
-    // the very buttons a step asks for (Build, Train).
-    for (Node* n : Node::nodes_in_group(BuildingSheet::GROUP)) {
-        auto* sheet = dynamic_cast<BuildingSheet*>(n);
-        if (!sheet || !sheet->is_open() || !sheet->is_visible_in_tree()) continue;
-        float sheet_top = to_local(sheet->panel().global_rect().pos()).y;
-        if (sheet_top < top + DIALOG_HEIGHT) top = std::min(top, sheet_top - SHEET_GAP - DIALOG_HEIGHT);
-    }
-    return std::max(top, 0.f);
+void CityTutorial::layout_children() {
+    Control::layout_children();  // the skip question covers the whole tutorial
+    Vec2 own = size();
+    slot_->set_rect(
+        {DIALOG_SIDE, dialog_rest_top(), std::max(0.f, own.x - 2 * DIALOG_SIDE), DIALOG_HEIGHT});
 }
 
-void CityTutorial::layout_children() {
-    Vec2 own = size();
-    dialog_top_ = dialog_wanted_top();
-    slot_->set_rect({DIALOG_SIDE, dialog_top_, std::max(0.f, own.x - 2 * DIALOG_SIDE), DIALOG_HEIGHT});
+// --- What may show ------------------------------------------------------------------
+
+bool CityTutorial::sheet_shown() const {
+    for (Node* n : Node::nodes_in_group(BuildingSheet::GROUP))
+        if (n->is_visible_in_tree()) return true;
+    return false;
+}
+
+bool CityTutorial::dialog_allowed() const {
+    // The dialog speaks of the city: it waits for it, and over a shown sheet
+    // it would hide the very buttons a step asks for and take their taps.
+    return shown_tab_ == "city" && !sheet_shown();
+}
+
+bool CityTutorial::pointer_allowed() const {
+    if (sheet_shown()) return false;
+    if (shown_tab_ == "city") return true;
+    // Over another tab only an arrow to a tab helps, and not to the one shown.
+    const StepDef* s = active_ && step_ < FINISHED ? &STEPS[step_] : nullptr;
+    return s && std::string_view(s->kind) == "tab" && shown_tab_ != s->id;
+}
+
+void CityTutorial::watch_sheets() {
+    std::erase_if(watched_, [](const auto& w) { return w.second.expired(); });
+    for (Node* n : Node::nodes_in_group(BuildingSheet::GROUP)) {
+        if (std::any_of(watched_.begin(), watched_.end(),
+                        [n](const auto& w) { return w.first == n; }))
+            continue;
+        // A sheet shown or hidden moves the tutorial aside or back at once.
+        n->visibility_changed.connect(lifetime(), [this](bool) { step_aside(); });
+        watched_.emplace_back(n, n->lifetime().weak());
+    }
+}
+
+void CityTutorial::step_aside() {
+    watch_sheets();
+    const bool dialog_on = dialog_allowed();
+    if (slot_->visible() != dialog_on) {
+        slot_->set_visible(dialog_on);
+        if (dialog_on) Tweens::fade_in(*slot_, RETURN_FADE_S);
+    }
+    const bool pointer_on = active_ && pointer_allowed();
+    if (pointer_->visible() != pointer_on) {
+        pointer_->set_visible(pointer_on);
+        // Drawn again only once placed anew.
+        pointer_->opacity = 0;
+    }
+    // Frames are stepped only while the arrow is there to move; what hides
+    // or shows it (a tab, a sheet) calls back here.
+    set_process(pointer_on);
 }
 
 // --- Steps ------------------------------------------------------------------------
@@ -165,8 +212,6 @@ void CityTutorial::start() {
         return;
     }
     active_ = true;
-    // Its motion (the dialog's glide, the pointer) runs only while it guides.
-    set_process(true);
     show_step();
     evaluate();
 }
@@ -177,9 +222,12 @@ void CityTutorial::evaluate() {
 }
 
 void CityTutorial::notify_tab_opened(const std::string& tab_id) {
-    if (!active_ || step_ >= FINISHED) return;
-    const StepDef& s = STEPS[step_];
-    if (std::string_view(s.kind) == "tab" && tab_id == s.id && tab_id == "map") advance();
+    shown_tab_ = tab_id;
+    if (active_ && step_ < FINISHED) {
+        const StepDef& s = STEPS[step_];
+        if (std::string_view(s.kind) == "tab" && tab_id == s.id && tab_id == "map") advance();
+    }
+    if (active_) step_aside();
 }
 
 Json CityTutorial::current_target() const {
@@ -199,6 +247,27 @@ void CityTutorial::advance() {
     Sfx::instance().play("confirm");
 }
 
+void CityTutorial::ask_to_skip() {
+    if (!active_ || skip_dialog()) return;
+    // A child of the tutorial, so it never outlives it; its veil covers the
+    // whole overlay, so nothing else can be opened while it asks.
+    auto* q = add<ConfirmDialog>(tr("tutorial.skipTitle"), tr("tutorial.skipConfirm"),
+                                 tr("tutorial.skip"), tr("common.cancel"));
+    q->name = "tutorial_skip_question";
+    StyleBox box = q->panel()->style();
+    box.margins(36, 32, 36, 36);
+    q->panel()->set_style(box);
+    skip_dialog_ = q;
+    skip_dialog_alive_ = q->lifetime().weak();
+    q->confirmed.connect(lifetime(), [this] { skip_tutorial(); });
+    if (UI::has_instance()) UI::instance().register_modal(q, [q] { q->cancel(); });
+}
+
+ConfirmDialog* CityTutorial::skip_dialog() const {
+    if (skip_dialog_alive_.expired() || skip_dialog_->is_queued_for_free()) return nullptr;
+    return skip_dialog_;
+}
+
 void CityTutorial::skip_tutorial() {
     if (!active_) return;
     Sfx::instance().play("switch");
@@ -216,7 +285,7 @@ void CityTutorial::post_step(int step) {
 void CityTutorial::show_step() {
     text_->set_text(tr(STEPS[step_].text_key));
     dialog_->show();
-    pointer_->show();
+    step_aside();
     // Drawn from its first placement on, so it never flashes where the
     // previous step (or nothing yet) left it.
     pointer_->opacity = 0;
@@ -251,30 +320,53 @@ void CityTutorial::point_at(Vec2 pos) {
     pointer_->queue_redraw();
 }
 
-void CityTutorial::process(double dt) {
-    if (!active_) return;
-    time_ += dt;
-
-    // The dialog glides to its place: above the tab bar, or above an open sheet.
-    float wanted = dialog_wanted_top();
-    if (dialog_top_ < 0 || std::abs(wanted - dialog_top_) < 0.5f) {
-        dialog_top_ = wanted;
-    } else {
-        dialog_top_ += (wanted - dialog_top_) * std::min(1.f, LIFT_RATE * static_cast<float>(dt));
+Control* CityTutorial::tab_button(const std::string& id) {
+    if (id != tab_id_ || tab_button_alive_.expired()) {
+        tab_id_ = id;
+        tab_button_ = nullptr;
+        tab_button_alive_.reset();
+        if (auto* shell = dynamic_cast<Node*>(TabHost::find())) {
+            tab_button_ = shell->find_as<Control>("tab_" + id);
+            if (tab_button_) tab_button_alive_ = tab_button_->lifetime().weak();
+        }
     }
-    if (slot_->position.y != dialog_top_) slot_->position.y = dialog_top_;
-    Json target = current_target();
-    if (json::str(target, "kind") != "tab") return;
-    std::string id = json::str(target, "id");
+    return tab_button_alive_.expired() ? nullptr : tab_button_;
+}
+
+std::optional<Vec2> CityTutorial::target_point() {
+    const StepDef& s = STEPS[step_];
+    if (std::string_view(s.kind) == "plot") {
+        if (!locate_) return std::nullopt;
+        return locate_(s.id);
+    }
     for (size_t i = 0; i < TAB_ORDER.size(); ++i) {
-        if (id != TAB_ORDER[i]) continue;
+        if (std::string_view(s.id) != TAB_ORDER[i]) continue;
         // Before its first layout (the frame it was shown in) the tutorial
         // has no size yet; it is about to cover its parent.
         Vec2 own = size();
         if ((own.x <= 0 || own.y <= 0) && parent_control()) own = parent_control()->size();
-        float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(TAB_ORDER.size()) * own.x - TAB_POINTER_SHIFT;
-        point_at(to_global({x, own.y - TAB_POINTER_RISE}));
-        break;
+        // Over the tab's own button when the shell shows one, else over its
+        // share of the width; just above the tab bar, which grows by the inset.
+        float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(TAB_ORDER.size()) * own.x;
+        if (Control* b = tab_button(s.id)) x = to_local(b->global_rect().center()).x;
+        return to_global({x, own.y - (TAB_POINTER_RISE + bottom_safe_inset())});
+    }
+    return std::nullopt;
+}
+
+void CityTutorial::process(double dt) {
+    if (!active_) return;
+    time_ += dt;
+    step_aside();
+    if (!pointer_->visible()) return;
+    // Placed every frame, so it follows the camera and bobs smoothly.
+    const bool plot = std::string_view(STEPS[step_].kind) == "plot";
+    if (auto at = target_point()) {
+        point_at(*at);
+    } else if (plot && locate_ && pointer_->opacity != 0) {
+        // The building is out of view: no arrow over the bands or the edges.
+        pointer_->opacity = 0;
+        pointer_->queue_redraw();
     }
 }
 

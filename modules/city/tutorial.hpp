@@ -6,14 +6,22 @@
 //
 // It watches nothing itself: its host (the city screen) starts it once a game
 // state is held, asks it to evaluate after every state change, forwards the
-// shell's tab changes and tells it where the pointed-at building stands. It
-// lives on the UI overlay, above every tab, and lets touches through
-// everywhere but on its dialog. Progress is kept by the server: every advance
-// is posted, and the stored step comes back in the player's tutorialStep.
+// shell's tab changes and tells it where each building stands. It lives on
+// the UI overlay, under every dialog placed there, and lets touches through
+// everywhere but on its dialog. It never covers what it does not speak of:
+// while a building sheet is shown it steps aside, and over another tab only
+// the arrow to a tab stays (the dialog and an arrow to a building wait for
+// the city). Progress is kept by the server: every advance is posted, and the
+// stored step comes back in the player's tutorialStep.
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/control.hpp"
 #include "platform/json.hpp"
@@ -22,6 +30,7 @@
 namespace tw {
 
 class Button;
+class ConfirmDialog;
 class Label;
 class MotionSlot;
 class PanelContainer;
@@ -57,30 +66,37 @@ public:
     static constexpr float END_SLIDE = 120;
     static constexpr double END_SECONDS = 0.25;
     static constexpr double DONE_TOAST_SECONDS = 3.5;
-    // The pointer above a tab: its x is shifted left by this much from the
-    // tab's centre, its y this far above the bottom.
-    static constexpr float TAB_POINTER_SHIFT = 36;
+    // The pointer above a tab stands this far above the bottom of the
+    // visible area (the tab bar's height), plus the bottom safe inset.
     static constexpr float TAB_POINTER_RISE = 150;
-    // While a building sheet is open the dialog stands this far above the
-    // sheet's top instead of over it, so the sheet's buttons stay reachable.
-    static constexpr float SHEET_GAP = 16;
-    // How quickly the dialog follows that place (share of the way per second).
-    static constexpr float LIFT_RATE = 14;
+    // Under every dialog and toast on the overlay.
+    static constexpr int Z_INDEX = -1;
+    static constexpr double RETURN_FADE_S = 0.2;
+
+    // Where on the overlay (window coordinates) a building's arrow points, or
+    // nullopt while the building is out of view.
+    using PlotLocator = std::function<std::optional<Vec2>(std::string_view building)>;
 
     CityTutorial();
+    ~CityTutorial() override;
 
     // Reads the stored step and begins, or stays finished (nothing shown).
     void start();
     // Advances when the current step is done (at most one step per call).
     void evaluate();
-    // The shell opened a tab: the map tab completes the map step.
+    // The shell opened a tab: the map tab completes the map step. The tab
+    // shown also decides what of the tutorial may show (the city until told).
     void notify_tab_opened(const std::string& tab_id);
+    // The host's way to find a building on the screen; the arrow follows it every frame.
+    void set_plot_locator(PlotLocator locate) { locate_ = std::move(locate); }
     // {"kind", "id"} of the current step; an empty object when not running.
     Json current_target() const;
     // Places the pointer over a point in overlay (window) coordinates.
     void point_at(Vec2 pos);
     void advance();
-    // The skip button: ends at once, without celebration.
+    // The skip button: asks first, on a dialog of the overlay.
+    void ask_to_skip();
+    // Ends at once, without celebration.
     void skip_tutorial();
 
     bool active() const { return active_; }
@@ -95,13 +111,15 @@ public:
     Label& text_label() const { return *text_; }
     Button& skip_button() const { return *skip_; }
     double running_time() const { return time_; }
+    // The open question of the skip button, if any.
+    ConfirmDialog* skip_dialog() const;
     // The band below the safe area, in overlay units (0 without one).
     float bottom_safe_inset() const;
-    // The top of the dialog at rest, above the tab bar (overlay units).
+    // The top of the dialog, above the tab bar (overlay units).
     float dialog_rest_top() const;
-    // Where the dialog's top is to stand now: at rest, or above an open
-    // building sheet that would cover its place.
-    float dialog_wanted_top() const;
+    // Whether the dialog, and the arrow, may show now (the sheet, the tab).
+    bool dialog_allowed() const;
+    bool pointer_allowed() const;
 
     void process(double dt) override;
     void layout_children() override;
@@ -110,18 +128,34 @@ private:
     void show_step();
     void end(bool celebrate);
     void post_step(int step);
+    bool sheet_shown() const;
+    // Shows or hides the dialog and the arrow as what lies below allows.
+    void step_aside();
+    // Listens to every building sheet's showing and hiding.
+    void watch_sheets();
+    // Where the arrow points now (overlay coordinates), if anywhere.
+    std::optional<Vec2> target_point();
+    Control* tab_button(const std::string& id);
 
     int step_ = 0;
     bool active_ = false;
     bool started_ = false;
     double time_ = 0;
-    float dialog_top_ = -1;  // where the dialog's top stands now (-1: not laid out yet)
+    std::string shown_tab_ = "city";
+    PlotLocator locate_;
     MotionSlot* slot_ = nullptr;
     PanelContainer* dialog_ = nullptr;
     Label* text_ = nullptr;
     Button* skip_ = nullptr;
     Control* pointer_ = nullptr;
     TweenPtr slide_;
+    ConfirmDialog* skip_dialog_ = nullptr;
+    std::weak_ptr<void> skip_dialog_alive_;
+    std::vector<std::pair<Node*, std::weak_ptr<void>>> watched_;  // sheets listened to
+    // The shell's button of the tab pointed at, found once per tab.
+    std::string tab_id_;
+    Control* tab_button_ = nullptr;
+    std::weak_ptr<void> tab_button_alive_;
 };
 
 }  // namespace tw

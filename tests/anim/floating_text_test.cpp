@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/label.hpp"
 #include "platform/loop.hpp"
 #include "platform/node.hpp"
+#include "platform/tween.hpp"
 
 namespace tw {
 namespace {
@@ -60,11 +63,20 @@ TEST_F(FloatingTextTest, RisesGrowsRestsFadesAndIsGoneAfterTwoSeconds) {
 }
 
 TEST_F(FloatingTextTest, ParentFreedFirstEndsTheMotion) {
+    const size_t before = Tween::active_count();
     auto parent = std::make_unique<Node>();
-    FloatingText::spawn(*parent, {0, 0}, "+1");
+    Label* l = FloatingText::spawn(*parent, {0, 0}, "+1");
+    std::weak_ptr<void> alive = l->lifetime().weak();
     run(0.5);
+    EXPECT_EQ(Tween::active_count(), before + 1);
     parent.reset();
-    run(2);  // the sanitizers watch
+    EXPECT_TRUE(alive.expired());
+    // Its motion went with it: nothing is left to step (or to touch the
+    // freed label, which the sanitizers would report).
+    run(0.1);
+    EXPECT_EQ(Tween::active_count(), before);
+    run(2);
+    EXPECT_EQ(Tween::active_count(), before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,21 +22,31 @@ protected:
     static void run(double seconds) { Loop::get().advance(seconds, FRAME); }
 };
 
+// Each curve halfway through a phase, from its textbook formula: back
+// ease-out 1 + 2.70158 u^3 + 1.70158 u^2 (u = t - 1), elastic ease-out
+// 2^(-10 t) sin((t - 0.075) 2 pi / 0.3) + 1.
+constexpr float BACK_OUT_HALF = 1.0876975f;
+constexpr float ELASTIC_OUT_HALF = 1.015625f;
+
 struct ScaleCase {
     const char* name;
     TweenPtr (*start)(Node&, float rest);
     double total;
     double peak_at;  // end of the first phase
     float peak;      // multiple of the resting scale there
+    float half;      // the curve's progress halfway through either phase
 };
 
 const ScaleCase SCALE_CASES[] = {
-    {"pop", [](Node& n, float r) { return Tweens::pop(n, 1.15f, 0.18, r); }, 0.18, 0.09, 1.15f},
-    {"squash", [](Node& n, float r) { return Tweens::squash(n, 0.9f, 0.12, r); }, 0.12, 0.048, 0.9f},
-    {"celebrate", [](Node& n, float r) { return Tweens::celebrate(n, 1.4f, 0.5, r); }, 0.5, 0.175, 1.4f},
+    {"pop", [](Node& n, float r) { return Tweens::pop(n, 1.15f, 0.18, r); }, 0.18, 0.09, 1.15f,
+     BACK_OUT_HALF},
+    {"squash", [](Node& n, float r) { return Tweens::squash(n, 0.9f, 0.12, r); }, 0.12, 0.048, 0.9f,
+     BACK_OUT_HALF},
+    {"celebrate", [](Node& n, float r) { return Tweens::celebrate(n, 1.4f, 0.5, r); }, 0.5, 0.175,
+     1.4f, ELASTIC_OUT_HALF},
 };
 
-TEST_F(TweensTest, ScaleEffectsPeakThenEndExactlyAtTheRestingScale) {
+TEST_F(TweensTest, ScaleEffectsFollowTheirCurveThenEndExactlyAtTheRestingScale) {
     for (const auto& c : SCALE_CASES) {
         for (float rest : {1.f, 2.3f}) {
             SCOPED_TRACE(std::string(c.name) + " rest " + std::to_string(rest));
@@ -43,9 +54,17 @@ TEST_F(TweensTest, ScaleEffectsPeakThenEndExactlyAtTheRestingScale) {
             sprite.scale = {rest, rest};
             auto t = c.start(sprite, rest);
             EXPECT_NEAR(t->duration(), c.total, 1e-9);
-            run(c.peak_at);
-            EXPECT_NEAR(sprite.scale.x, c.peak * rest, 1e-5);
-            run(c.total - c.peak_at);
+            const float peak = c.peak * rest;
+            // Halfway through each phase the scale stands where the curve says,
+            // not where a straight line (or another curve) would put it.
+            Loop::get().step(c.peak_at / 2);
+            EXPECT_NEAR(sprite.scale.x, rest + (peak - rest) * c.half, 1e-4);
+            Loop::get().step(c.peak_at / 2);
+            EXPECT_NEAR(sprite.scale.x, peak, 1e-5);
+            const double back = c.total - c.peak_at;
+            Loop::get().step(back / 2);
+            EXPECT_NEAR(sprite.scale.x, peak + (rest - peak) * c.half, 1e-4);
+            Loop::get().step(back / 2);
             EXPECT_TRUE(t->is_finished());
             EXPECT_EQ(sprite.scale, (Vec2{rest, rest}));
             EXPECT_EQ(sprite.pivot, (Vec2{0, 0}));  // world objects scale about their origin
@@ -94,7 +113,9 @@ TEST_F(TweensTest, IdleBounceGoesUpAndBackForEver) {
     Node n;
     n.position = {0, 100};
     auto t = Tweens::idle_bounce(n);
-    run(0.9);
+    Loop::get().step(0.225);  // sine in-out at a quarter: (1 - cos(pi/4)) / 2
+    EXPECT_NEAR(n.position.y, 100 - 8 * (1 - std::sqrt(0.5f)) / 2, 1e-3);
+    Loop::get().step(0.675);
     EXPECT_NEAR(n.position.y, 92, 1e-3);
     run(0.9 + 1.8 * 10);
     EXPECT_NEAR(n.position.y, 100, 1e-3);
@@ -106,7 +127,10 @@ TEST_F(TweensTest, SlideInStartsBelowAndTransparentThenSettles) {
     auto t = Tweens::slide_in(w);
     EXPECT_EQ(w.position, (Vec2{0, 60}));
     EXPECT_EQ(w.opacity, 0.f);
-    run(0.28);
+    Loop::get().step(0.14);  // cubic ease-out is 7/8 of the way at half time
+    EXPECT_NEAR(w.position.y, 60 * (1 - 0.875f), 1e-3);
+    EXPECT_NEAR(w.opacity, 0.875f, 1e-4);
+    Loop::get().step(0.14);
     EXPECT_TRUE(t->is_finished());
     EXPECT_EQ(w.position, (Vec2{0, 0}));
     EXPECT_EQ(w.opacity, 1.f);
@@ -117,7 +141,10 @@ TEST_F(TweensTest, SlideOutAndFadesLeaveTheWidgetInPlace) {
     auto* w = parent.add<Control>();
     w->position = {10, 10};
     auto t = Tweens::slide_out(*w);
-    run(0.22);
+    Loop::get().step(0.11);  // cubic ease-in is 1/8 of the way at half time
+    EXPECT_NEAR(w->position.y, 10 + 60 * 0.125f, 1e-3);
+    EXPECT_NEAR(w->opacity, 1 - 0.125f, 1e-4);
+    Loop::get().step(0.11);
     EXPECT_TRUE(t->is_finished());
     EXPECT_EQ(w->position, (Vec2{10, 70}));
     EXPECT_EQ(w->opacity, 0.f);

@@ -257,6 +257,7 @@ const std::map<std::string, std::string>& expected_placeholders() {
         {"city.completed", "{b}{n}"},   {"city.levelShort", "{n}"},
         {"city.level", "{n}"},          {"city.lockedShort", "{n}"},
         {"city.locked", "{n}"},         {"city.upgradeTo", "{n}"},
+        {"city.lockedBy", "{b}{n}"},    {"city.lockedShortBy", "{b}{n}"},
         {"city.perHour", "{n}"},        {"season.week", "{n}"},
         {"tutorial.done", "{name}"},    {"alliance.members_count", "%d%d"},
         {"alliance.help_all", "%d"},    {"alliance.helps_count", "%d%d"},

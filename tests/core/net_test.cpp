@@ -363,7 +363,11 @@ TEST_F(NetTest, PlainHttpElsewhereNeedsExplicitConsent) {
     ::unsetenv(Net::ALLOW_INSECURE_ENV);
     consenting.request("GET", "/x", [](ApiResult) {});
     EXPECT_TRUE(fake.sent[2].request.allow_cleartext_remote);
-    EXPECT_DOUBLE_EQ(fake.sent[2].request.timeout_s, Net::REQUEST_TIMEOUT_S);
+    consenting.request("POST", "/city/build", Json{{"building", "quarry"}}, [](ApiResult) {});
+    consenting.request("DELETE", "/x", [](ApiResult) {});
+    // Every exchange, whatever its method, gives up after 20 seconds in all.
+    ASSERT_EQ(fake.sent.size(), 5u);
+    for (const auto& sent : fake.sent) EXPECT_DOUBLE_EQ(sent.request.timeout_s, 20.0);
 }
 
 // --- Guest login ----------------------------------------------------------------------

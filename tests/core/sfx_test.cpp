@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,10 +41,28 @@ class SfxTest : public ::testing::Test {
     Connection conn_;
 };
 
-TEST_F(SfxTest, EveryClipOfTheTableIsLoaded) {
+TEST_F(SfxTest, EachSoundPlaysItsOwnClip) {
+    // The game's sounds and the files they are, as the interface's sounds are
+    // meant to be heard: written out here, not read from the service's table.
+    const std::pair<const char*, const char*> sounds[] = {
+        {"click", "click-a.ogg"},   {"tap", "tap-a.ogg"},      {"switch", "switch-a.ogg"},
+        {"confirm", "click-b.ogg"}, {"error", "switch-b.ogg"},
+    };
+    EXPECT_STREQ(Sfx::SOUND_DIR, "assets/quillon/quillon_ui-pack/Sounds/");
+    ASSERT_EQ(Sfx::CLIPS.size(), std::size(sounds));
+    for (const auto& [name, file] : sounds) {
+        SCOPED_TRACE(name);
+        auto it = std::find_if(Sfx::CLIPS.begin(), Sfx::CLIPS.end(), [&](const Sfx::ClipEntry& c) {
+            return std::string(c.name) == name;
+        });
+        ASSERT_NE(it, Sfx::CLIPS.end());
+        EXPECT_STREQ(it->file, file);
+        EXPECT_TRUE(files::resource_exists(std::string(Sfx::SOUND_DIR) + file));
+    }
     Sfx sfx;
     start(sfx);
-    for (const auto& c : Sfx::CLIPS) EXPECT_TRUE(sfx.has_clip(c.name)) << c.name;
+    for (const auto& [name, file] : sounds) EXPECT_TRUE(sfx.has_clip(name)) << name;
+    EXPECT_FALSE(sfx.has_clip("click-a"));
     EXPECT_TRUE(sfx.enabled());
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "core/game_data.hpp"
 #include "core/net.hpp"
 #include "platform/files.hpp"
 #include "platform/loop.hpp"
@@ -145,6 +146,84 @@ TEST_F(GameStateTest, AccessorsFallBackOnAMalformedDocument) {
     EXPECT_TRUE(state->marches().is_array());
     EXPECT_EQ(state->unread_reports(), 0);
     EXPECT_EQ(state->resources_at_ms(), state->now_ms());
+}
+
+// A hostile or broken answer: every number far outside what the game allows.
+Json absurd_doc() {
+    return Json{
+        {"serverTime", T0},
+        {"unreadReports", 1e300},
+        {"player", {{"shieldUntil", 1e300}, {"tutorialStep", -1e300}}},
+        {"city",
+         {{"resources", {{"wood", 1e308}, {"stone", -5}, {"gold", 12.5}}},
+          {"resourcesAt", -1e300},
+          {"production", {{"wood", 1e308}, {"stone", 50}, {"gold", -3}}},
+          {"capacity", 1e308},
+          {"troops", {{"spearmen", 1e300}, {"cavalry", -4}, {"archers", 2.7}}},
+          {"trainingQueue", Json::array({{{"troop", "archers"}, {"count", 1e300}}})},
+          {"buildings", Json::array({
+                            {{"type", "townHall"}, {"level", 80}, {"upgradeEndsAt", 1e300}},
+                            {{"type", "lumberMill"}, {"level", -3}, {"upgradeEndsAt", -1e300}},
+                            {{"type", "warehouse"}, {"level", 1e300}},
+                        })}}}};
+}
+
+TEST_F(GameStateTest, NumbersFromTheServerKeepToWhatTheRulesAllow) {
+    GameData rules;
+    rules.load_text(R"({"economy": {"baseStorageCapacity": 2000, "newPlayerShieldHours": 24},
+        "buildings": {
+          "townHall": {"maxLevel": 3, "buildTime": {"baseSeconds": 10, "factor": 2}},
+          "lumberMill": {"maxLevel": 3, "buildTime": {"baseSeconds": 5, "factor": 1},
+                         "production": {"basePerHour": 100, "factor": 2}, "produces": "wood"},
+          "warehouse": {"maxLevel": 2, "capacity": {"basePerResource": 5000, "factor": 2}}}})");
+    ASSERT_TRUE(rules.is_ready());
+    state->set_rules(&rules);
+    state->apply(absurd_doc());
+
+    EXPECT_EQ(state->building_level("townHall"), 3);  // its top level
+    EXPECT_EQ(state->building_level("lumberMill"), 0);
+    EXPECT_EQ(state->building_level("warehouse"), 2);
+    EXPECT_EQ(state->building_level_map(),
+              (Json{{"townHall", 3}, {"lumberMill", 0}, {"warehouse", 2}}));
+    // An end beyond the longest build of the town hall (40 s) ends then.
+    EXPECT_EQ(state->construction_end_ms("townHall"), T0 + 40'000);
+    EXPECT_TRUE(state->is_building("townHall"));
+    EXPECT_EQ(json::str(state->current_construction(), "type"), "townHall");
+    EXPECT_EQ(state->construction_end_ms("lumberMill"), 0);
+    EXPECT_EQ(state->construction_end_ms("warehouse"), std::nullopt);
+    EXPECT_EQ(state->shield_until(), T0 + 24 * 3'600'000);
+    // Wood at most what the mill makes at its top level; no building makes the others.
+    EXPECT_EQ(state->production(), (ResourceAmounts{400, 0, 0}));
+    EXPECT_EQ(state->capacity(), 10'000);  // the warehouse's top level
+    EXPECT_EQ(state->stored_resources(), (ResourceAmounts{GameState::MAX_AMOUNT, 0, 12.5}));
+    EXPECT_EQ(state->live_resources(), (ResourceAmounts{10'000, 0, 12.5}));
+    EXPECT_EQ(state->resources_at_ms(), 0);
+    EXPECT_EQ(state->troops(),
+              (Json{{"spearmen", GameState::MAX_COUNT}, {"cavalry", 0}, {"archers", 2}}));
+    EXPECT_EQ(json::integer(state->training_queue().at(0), "count"), GameState::MAX_COUNT);
+    EXPECT_EQ(state->unread_reports(), GameState::MAX_COUNT);
+    EXPECT_EQ(state->tutorial_step(), 0);
+
+    // Without rules only the fixed bounds hold.
+    state->set_rules(nullptr);
+    EXPECT_EQ(state->building_level("townHall"), 80);
+    EXPECT_EQ(state->building_level("warehouse"), GameData::LEVEL_CEILING);
+    EXPECT_EQ(state->construction_end_ms("townHall"), GameState::MAX_TIME_MS);
+    EXPECT_EQ(state->shield_until(), GameState::MAX_TIME_MS);
+    EXPECT_EQ(state->production(), (ResourceAmounts{GameState::MAX_AMOUNT, 50, 0}));
+    EXPECT_EQ(state->capacity(), GameState::MAX_AMOUNT);
+}
+
+TEST_F(GameStateTest, AServerClockOutsideAllTimeIsHeldAtItsEnds) {
+    for (double server_time : {1e300, 9.3e18, -1e300}) {
+        SCOPED_TRACE(server_time);
+        state->apply(Json{{"serverTime", server_time}, {"city", {{"resourcesAt", 1e300}}}});
+        const int64_t expected = server_time > 0 ? GameState::MAX_TIME_MS : 0;
+        EXPECT_EQ(state->now_ms(), expected);
+        EXPECT_EQ(state->document_time_ms(), expected);
+        EXPECT_EQ(state->resources_at_ms(), GameState::MAX_TIME_MS);
+        EXPECT_EQ(state->live_resources(), ResourceAmounts{});
+    }
 }
 
 TEST_F(GameStateTest, TheServerClockOffsetFollowsEachDocument) {

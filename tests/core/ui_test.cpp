@@ -180,21 +180,29 @@ TEST_F(UiTest, OverlayCoversTheVisibleAreaAboveTheScreens) {
 
 // --- Modal stack ---------------------------------------------------------------------
 
-TEST_F(UiTest, BackClosesTheTopPanelFirstAndTakesItsEntryBeforeTheCloser) {
+TEST_F(UiTest, BackClosesTheTopPanelFirstAndAPanelThatStaysOpenKeepsItsPlace) {
     std::vector<std::string> closed;
     Control* a = panel("a");
     Control* b = panel("b");
-    ui->register_modal(a, [&] { closed.push_back("a"); });
-    ui->register_modal(b, [&] {
-        // The entry has already left when the closer runs.
-        EXPECT_FALSE(ui->is_registered(b));
-        closed.push_back("b");
+    ui->register_modal(a, [&] {
+        closed.push_back("a");
+        ui->unregister_modal(a);  // a closes
     });
+    bool b_closes = false;
+    ui->register_modal(b, [&] {
+        // The entry is still there while the closer runs.
+        EXPECT_TRUE(ui->is_registered(b));
+        closed.push_back("b");
+        if (b_closes) ui->unregister_modal(b);
+    });
+    // b refuses twice (an empty name): each press comes back to it, never to a.
     EXPECT_TRUE(ui->handle_back());
     EXPECT_TRUE(ui->handle_back());
-    // b's closer kept it open, but its entry is gone: nothing is left.
+    b_closes = true;
+    EXPECT_TRUE(ui->handle_back());
+    EXPECT_TRUE(ui->handle_back());
     EXPECT_FALSE(ui->handle_back());
-    EXPECT_EQ(closed, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(closed, (std::vector<std::string>{"b", "b", "b", "a"}));
 }
 
 TEST_F(UiTest, RegisteringAgainLeavesOneEntryOnTop) {
@@ -209,28 +217,40 @@ TEST_F(UiTest, RegisteringAgainLeavesOneEntryOnTop) {
     EXPECT_EQ(closed, (std::vector<std::string>{"a again"}));
 }
 
-TEST_F(UiTest, HiddenPanelsAreSkippedAndDiscardedForGood) {
+TEST_F(UiTest, HiddenPanelsArePassedOverAndKeepTheirPlace) {
     std::vector<std::string> closed;
     Control* lower = panel("lower");
     Control* upper = panel("upper");
-    ui->register_modal(lower, [&] { closed.push_back("lower"); });
-    ui->register_modal(upper, [&] { closed.push_back("upper"); });
+    for (Control* p : {lower, upper})
+        ui->register_modal(p, [this, &closed, p] {
+            closed.push_back(p->name);
+            ui->unregister_modal(p);
+        });
     upper->hide();
     EXPECT_TRUE(ui->handle_back());
     EXPECT_EQ(closed, (std::vector<std::string>{"lower"}));
-    EXPECT_EQ(ui->modal_count(), 0u);
+    EXPECT_TRUE(ui->is_registered(upper));
+    EXPECT_FALSE(ui->handle_back());  // only the hidden one is left
     upper->show();
-    EXPECT_FALSE(ui->handle_back());
+    EXPECT_TRUE(ui->handle_back());
+    EXPECT_EQ(closed, (std::vector<std::string>{"lower", "upper"}));
 }
 
-TEST_F(UiTest, PanelsInAHiddenScreenCountAsHidden) {
+TEST_F(UiTest, PanelsInAHiddenScreenWaitUntilItIsShown) {
+    // A sheet open in the city while the map tab is shown.
     auto* screen = app->root().add<Control>();
     auto* card = screen->add<Control>();
-    bool closed = false;
-    ui->register_modal(card, [&] { closed = true; });
+    int closed = 0;
+    ui->register_modal(card, [&] {
+        ++closed;
+        ui->unregister_modal(card);
+    });
     screen->hide();
     EXPECT_FALSE(ui->handle_back());
-    EXPECT_FALSE(closed);
+    EXPECT_EQ(closed, 0);
+    screen->show();
+    EXPECT_TRUE(ui->handle_back());
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(UiTest, DestroyedPanelsAreSkippedWithoutTheirCloser) {
@@ -239,7 +259,10 @@ TEST_F(UiTest, DestroyedPanelsAreSkippedWithoutTheirCloser) {
     Control* freed = panel("freed");
     Control* kept = panel("kept");
     bool kept_closed = false;
-    ui->register_modal(kept, [&] { kept_closed = true; });
+    ui->register_modal(kept, [&] {
+        kept_closed = true;
+        ui->unregister_modal(kept);
+    });
     ui->register_modal(gone, [&] { ran = true; });
     ui->register_modal(freed, [&] { ran = true; });
     ui->overlay().take_child(gone).reset();  // destroyed at once
@@ -270,7 +293,11 @@ TEST_F(UiTest, UnregisterTakesAPanelOutWhereverItStands) {
     Control* a = panel("a");
     Control* b = panel("b");
     Control* c = panel("c");
-    for (Control* p : {a, b, c}) ui->register_modal(p, [&closed, p] { closed.push_back(p->name); });
+    for (Control* p : {a, b, c})
+        ui->register_modal(p, [this, &closed, p] {
+            closed.push_back(p->name);
+            ui->unregister_modal(p);
+        });
     ui->unregister_modal(b);
     ui->unregister_modal(b);  // twice is harmless
     while (ui->handle_back()) {

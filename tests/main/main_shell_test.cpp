@@ -498,7 +498,7 @@ TEST_F(ShellTest, LostConnectionShowsTheBannerAndRetryBringsItBack) {
 
 // --- Back chain and exit ---------------------------------------------------------------
 
-TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksOnce) {
+TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksAndBackDismissesTheQuestion) {
     boot_onboarded();
     env.tap(shell->tab_button("map"));
     env.tap(shell->settings_button());
@@ -516,9 +516,12 @@ TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksOnce) {
 
     env.back();  // the question
     EXPECT_EQ(dialogs(), 1u);
-    env.back();  // not twice
-    EXPECT_EQ(dialogs(), 1u);
+    env.back();  // back again means "stay": the question goes, and no second one comes
+    EXPECT_EQ(dialogs(), 0u);
+    EXPECT_EQ(shell->exit_dialog(), nullptr);
     EXPECT_FALSE(env.app->quitting());
+    env.back();
+    EXPECT_EQ(dialogs(), 1u);
 
     // Cancelling removes it, so a later back press asks again.
     ConfirmDialog* dialog = shell->exit_dialog();
@@ -532,6 +535,27 @@ TEST_F(ShellTest, BackClosesThePanelThenReturnsToTheCityThenAsksOnce) {
     ASSERT_EQ(dialogs(), 1u);
     env.tap(*shell->exit_dialog()->confirm_button());
     EXPECT_TRUE(env.app->quitting());
+}
+
+TEST_F(ShellTest, BackDuringTheNamePromptNeverGoesPastIt) {
+    env.serve_state(state_doc());
+    boot();
+    auto* prompt = env.find<NamePrompt>("NamePrompt");
+    ASSERT_NE(prompt, nullptr);
+    prompt->find_as<TextField>("name_field")->set_text("   ");
+    // Each press asks the prompt again (it shakes); none reaches the tabs or
+    // the exit question under it.
+    for (int i = 0; i < 3; ++i) {
+        env.back();
+        EXPECT_EQ(env.find<NamePrompt>("NamePrompt"), prompt);
+        EXPECT_EQ(shell->current_tab(), "");
+        EXPECT_EQ(shell->screen("city"), nullptr);
+        EXPECT_EQ(dialogs(), 0u);
+    }
+    prompt->find_as<TextField>("name_field")->set_text("Osric the Bold");
+    env.back();  // a name: back confirms it
+    ASSERT_TRUE(env.pump([&] { return shell->booted(); }));
+    EXPECT_EQ(shell->current_tab(), "city");
 }
 
 TEST_F(ShellTest, BackBeforeAnyTabSelectsTheCity) {
@@ -578,6 +602,20 @@ TEST_F(ShellTest, BandsMakeRoomForTheSafeArea) {
         EXPECT_FLOAT_EQ(banner.h, 60);
         // The name row stays below the notch.
         EXPECT_GE(shell->name_label().global_rect().y, c.top + 18);
+        // A toast, even a long one, leaves the bands' buttons in sight.
+        shell->offline_banner().show();
+        UI::instance().toast(
+            "A message long enough to wrap onto a second line of the toast, "
+            "as a server's refusal may be",
+            UI::KIND_ERROR);
+        env.advance(0.3);
+        Rect toast = UI::instance().toasts().back()->global_rect();
+        for (const Control* c : {static_cast<const Control*>(&shell->settings_button()),
+                                 static_cast<const Control*>(&shell->retry_button())}) {
+            Rect b = c->global_rect();
+            EXPECT_GE(toast.y, b.bottom()) << c->name;
+        }
+        shell->offline_banner().hide();
     }
 }
 

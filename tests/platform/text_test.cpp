@@ -1,12 +1,15 @@
 // Text layout: word wrap, breaking over-long words, ellipsis, line limits, and
 // the glyph fallback chain (each symbol drawn by a face that has it).
+#include "platform/text.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/font.hpp"
-#include "platform/text.hpp"
 #include "platform/utf8.hpp"
 
 namespace tw {
@@ -180,6 +183,67 @@ TEST(TextFallback, ARunSplitsWhereTheMainFaceLacksAGlyph) {
 
     auto timer = split_runs("⏱ 5", chain);
     EXPECT_NE(timer[0].font->file().find("NotoSansSymbols2"), std::string::npos);
+}
+
+// A right-to-left name in a left-to-right line: the stretch is one run read
+// right to left, placed where the bidirectional rules put it.
+TEST(TextDirection, RightToLeftStretchesAreRunsInVisualOrder) {
+    auto chain = font_chain(NARROW, 30);
+    struct Run {
+        std::string text;
+        int level;
+        std::string script;
+    };
+    struct Case {
+        std::string line;
+        std::vector<Run> visual;
+    } cases[] = {
+        {"Town Hall 3", {{"Town Hall 3", 0, ""}}},
+        {"Mira שלום", {{"Mira ", 0, ""}, {"שלום", 1, "Hebr"}}},
+        {"שלום עולם", {{"שלום עולם", 1, "Hebr"}}},
+        // Digits after a right-to-left word keep their order, left of it.
+        {"[ABC] שלום 12", {{"[ABC] ", 0, ""}, {"12", 2, ""}, {"שלום ", 1, "Hebr"}}},
+        {"سلام", {{"سلام", 1, "Arab"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto runs = split_runs(c.line, chain);
+        ASSERT_EQ(runs.size(), c.visual.size());
+        float x = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].text, c.visual[i].text);
+            EXPECT_EQ(runs[i].level, c.visual[i].level);
+            EXPECT_EQ(runs[i].rtl_script, c.visual[i].script);
+            EXPECT_FLOAT_EQ(runs[i].x, x);
+            x += runs[i].width;
+        }
+    }
+}
+
+// Shaped right to left, a Hebrew word comes out as its letters would in
+// reverse order left to right; Arabic letters join (a narrower word).
+TEST(TextDirection, RightToLeftShapingOrdersAndJoinsTheLetters) {
+    auto font = Fonts::get("ui/fonts/DejaVuSans.ttf", 40);
+    ASSERT_NE(font, nullptr);
+    auto pixels = [&](const char* text, std::string_view script) {
+        Font::RightToLeft rtl(*font, script);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font->ttf(), text, SDL_Color{255, 255, 255, 255});
+        EXPECT_NE(s, nullptr);
+        std::string out;
+        if (!s) return out;
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; ++y)
+            out.append(static_cast<const char*>(s->pixels) + y * s->pitch,
+                       static_cast<size_t>(s->w) * 4);
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+        return out;
+    };
+    const std::string drawn = pixels("שלום", "Hebr");
+    EXPECT_EQ(drawn, pixels("םולש", ""));
+    // Once the run is drawn the face is back to left to right.
+    EXPECT_NE(drawn, pixels("שלום", ""));
+    EXPECT_LT(font->measure("سلام", "Arab"), font->measure("سلام"));
 }
 
 TEST(TextFallback, InstalledFallbacksComeBeforeTheShippedFaces) {

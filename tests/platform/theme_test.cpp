@@ -36,7 +36,7 @@ TEST(Theme, JsonRoundTripKeepsEveryEntry) {
     t.default_font = "ui/fonts/Quillon Future Narrow.ttf";
     t.default_font_size = 30;
     StyleBox b = StyleBox::flat(Color::hex("#d9a441"), 14, 3, Color::hex("#b07d2a")).margins(20, 12, 20, 12);
-    b.shadow = Color{0, 0, 0, 0.5f};
+    b.shadow = Color::hex("#00000080");
     b.shadow_size = 10;
     b.shadow_offset = {0, 6};
     t.set_box("button", "normal", b);
@@ -48,21 +48,36 @@ TEST(Theme, JsonRoundTripKeepsEveryEntry) {
     t.set_color("button", "text", Color::hex("#2b2113"));
     t.set_size("button", "font_size", 32);
 
+    // Read back, every entry holds the values it was given (not merely the
+    // same text: an entry the writer left out would be left out both times).
     const std::string text = t.to_text();
     auto back = Theme::from_text(text);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->to_text(), text);
-    EXPECT_EQ(back->default_font, t.default_font);
+    EXPECT_EQ(back->default_font, "ui/fonts/Quillon Future Narrow.ttf");
+    EXPECT_EQ(back->default_font_size, 30);
     EXPECT_EQ(back->font_size("button"), 32);
     EXPECT_EQ(back->font_size("label"), 30) << "kinds without their own size take the default";
     const StyleBox* nb = back->find_box("button", "normal");
     ASSERT_NE(nb, nullptr);
+    EXPECT_EQ(nb->bg, Color::hex("#d9a441"));
+    EXPECT_EQ(nb->border, Color::hex("#b07d2a"));
+    EXPECT_EQ(nb->border_width, 3);
     EXPECT_EQ(nb->radius, 14);
     EXPECT_EQ(nb->margin_left, 20);
     EXPECT_EQ(nb->margin_top, 12);
+    EXPECT_EQ(nb->margin_right, 20);
+    EXPECT_EQ(nb->margin_bottom, 12);
+    EXPECT_EQ(nb->shadow, Color::hex("#00000080"));
+    EXPECT_EQ(nb->shadow_size, 10);
     EXPECT_EQ(nb->shadow_offset, (Vec2{0, 6}));
+    EXPECT_TRUE(nb->draw_center);
+    ASSERT_NE(back->find_box("button", "focus"), nullptr);
     EXPECT_FALSE(back->find_box("button", "focus")->draw_center);
+    EXPECT_EQ(back->find_box("button", "focus")->border, Color::hex("#ffffff80"));
     EXPECT_EQ(back->find_box("button", "focus")->border_width, 2.5f);
+    ASSERT_NE(back->find_color("button", "text"), nullptr);
+    EXPECT_EQ(*back->find_color("button", "text"), Color::hex("#2b2113"));
     EXPECT_EQ(back->find_box("label", "normal"), nullptr);
 }
 
@@ -86,13 +101,22 @@ TEST(Theme, UnreadableDocumentsAndEntries) {
 }
 
 TEST(Theme, SaveReportsTheErrorNumber) {
-    Theme t;
+    Theme t = Theme::empty();
+    t.default_font_size = 26;
+    t.set_box("panel", "background",
+              StyleBox::flat(Color::hex("#f6ecd4"), 18, 3, Color::hex("#a9834d")));
+    t.set_color("label", "text", Color::hex("#6b4a2b"));
     EXPECT_EQ(t.save("/nonexistent-dir/theme"), ENOENT);
     fs::path p = fs::temp_directory_path() / ("tw_theme_" + std::to_string(::getpid()));
     EXPECT_EQ(t.save(p.string()), 0);
     auto back = Theme::load(p.string());
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->to_text(), t.to_text());
+    EXPECT_EQ(back->default_font_size, 26);
+    ASSERT_NE(back->find_box("panel", "background"), nullptr);
+    EXPECT_EQ(back->find_box("panel", "background")->bg, Color::hex("#f6ecd4"));
+    EXPECT_EQ(back->find_box("panel", "background")->border, Color::hex("#a9834d"));
+    ASSERT_NE(back->find_color("label", "text"), nullptr);
+    EXPECT_EQ(*back->find_color("label", "text"), Color::hex("#6b4a2b"));
     fs::remove(p);
 }
 

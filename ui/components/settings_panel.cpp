@@ -30,6 +30,23 @@ std::string upper(std::string s) {
     return s;
 }
 
+// Every text of the panel, by the node that shows it, so that a language
+// chosen here takes effect on the panel at once.
+struct Texts {
+    const char* node;
+    const char* key;
+};
+constexpr Texts TEXTS[] = {
+    {"title", "settings.title"},
+    {"language_heading", "settings.language"},
+    {"sound_label", "settings.sound"},
+    {"skip_replays_label", "battle.skipToResult"},
+    {"server_heading", "settings.serverUrl"},
+    {"apply_url", "settings.applyUrl"},
+    {"about", "settings.about"},
+    {"close", "settings.close"},
+};
+
 Label* heading(VBox& col, const std::string& text, const char* node_name) {
     auto* l = col.add<Label>(text);
     l->name = node_name;
@@ -146,6 +163,20 @@ SettingsPanel::SettingsPanel() {
     close_btn_->set_focusable(false);
     close_btn_->custom_min_size = {0, 88};
     close_btn_->pressed.connect(lifetime(), [this] { close(); });
+
+    I18n::instance().language_changed.connect(lifetime(),
+                                              [this](const std::string&) { relabel(); });
+}
+
+void SettingsPanel::relabel() {
+    const I18n& i18n = I18n::instance();
+    for (const Texts& t : TEXTS) {
+        Node* n = find(t.node);
+        if (auto* b = dynamic_cast<Button*>(n))
+            b->set_text(i18n.t(t.key));
+        else if (auto* l = dynamic_cast<Label*>(n))
+            l->set_text(i18n.t(t.key));
+    }
 }
 
 SettingsPanel::~SettingsPanel() {

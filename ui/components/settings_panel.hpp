@@ -2,8 +2,8 @@
 // The full-screen dialog behind the gear button: the language (EN, RO), the
 // interface sounds, whether battle reports show their outcome at once instead
 // of playing their replay, and, revealed by tapping the title five times, the
-// game server's address (for pointing the client at another deployment). Its
-// own texts stay in the language it was opened in; what it changes is stored
+// game server's address (for pointing the client at another deployment). A
+// language chosen here relabels the panel at once; what it changes is stored
 // by I18n, Sfx, ReplaySetting and Net.
 
 #include <string>
@@ -54,6 +54,7 @@ class SettingsPanel : public Control {
 
   private:
     void choose_language(const std::string& code);
+    void relabel();
     void apply_url();
 
     PanelContainer* panel_ = nullptr;

@@ -133,8 +133,14 @@ TEST_F(BuildingSheetTest, UpgradeSectionRulesApplyInTheirOrder) {
         {"locked, even while another construction runs",
          Json::array({b("townHall", 1), b("quarry", 1, 20'000)}), "walls", false,
          I18n::instance().tf("city.locked", "n", 3), false, 0, "", false, {}},
+        {"the lock names the requirement still missing",
+         Json::array({b("townHall", 3)}), "walls", false,
+         I18n::instance().tf("city.lockedBy", {{"b", t("building.barracks")}, {"n", 1}}), false, 0, "", false, {}},
         {"not built yet",
          Json::array({b("townHall", 1)}), "lumberMill", false, "", false, 2, t("city.build"), true, {}},
+        {"a level beyond the rules is the top level",
+         Json::array({b("townHall", 25), b("barracks", 1), b("walls", 9'000'000'000'000'000'000)}), "walls", false,
+         "", true, 0, "", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,6 +176,17 @@ TEST_F(BuildingSheetTest, CostBlockShowsTheNextLevelsCostAndTime) {
     open("lumberMill");
     EXPECT_EQ(sheet->cost_rows().size(), 2u);
     EXPECT_EQ(part("cost_gold"), nullptr);
+}
+
+TEST_F(BuildingSheetTest, ALanguageChosenWhileOpenRelabelsTheSheet) {
+    apply(doc(Json::array({building("townHall", 2), building("lumberMill", 1)})));
+    open("lumberMill");
+    I18n::instance().set_language("ro");
+    EXPECT_EQ(text("sheet_title"), t("building.lumberMill"));
+    EXPECT_EQ(text("sheet_title"), "Joagărul");
+    EXPECT_EQ(sheet->action_button()->text(), I18n::instance().tf("city.upgradeTo", "n", 2));
+    I18n::instance().set_language("en");
+    EXPECT_EQ(text("sheet_title"), "Lumber Mill");
 }
 
 // --- Effects -------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,9 @@
 #include "platform/particles.hpp"
 #include "platform/progress_bar.hpp"
 #include "platform/random.hpp"
-#include "tests/support/scripted_transport.hpp"
 #include "tests/main/shell_env.hpp"
+#include "tests/support/scripted_transport.hpp"
+#include "ui/components/num_fmt.hpp"
 
 namespace tw {
 namespace {
@@ -89,8 +91,9 @@ class CityScreenTest : public ::testing::Test {
         ASSERT_TRUE(app.init(o));
         Loop::get().use_manual_clock(T0);
         random::seed(7);
+        // The process id too: other checkouts on the machine run the same tests.
         dir = std::filesystem::temp_directory_path() /
-              ("tw_city_" +
+              ("tw_city_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -402,6 +405,76 @@ TEST_F(CityScreenTest, ALanguageChangeRebuildsTheTexts) {
     EXPECT_EQ(s.plot("townHall")->level_badge().text(), en);
 }
 
+TEST_F(CityScreenTest, ALanguageChangeOnlyRelabelsWhatIsShown) {
+    CityScreen& s = make_screen();
+    const int64_t now = Loop::get().unix_ms();
+    apply({{building("townHall", 1), building("quarry", 1, now + 30'000)}, {}});
+    // The construction ends by the clock, but no document has said so yet:
+    // handling the old one again would celebrate level 1 instead of 2.
+    run(31);
+    I18n::instance().set_language("ro");
+    EXPECT_EQ(sparks_count(*s.plot("quarry")), 0u);
+    EXPECT_EQ(toast_count(), 0u);
+    EXPECT_EQ(s.plot("townHall")->level_badge().text(),
+              I18n::instance().tf("city.levelShort", "n", 1));
+    apply({{building("townHall", 1), building("quarry", 2)}, {}});
+    EXPECT_EQ(sparks_count(*s.plot("quarry")), 1u);
+    EXPECT_EQ(floaters(*s.plot("quarry")),
+              std::vector<std::string>{I18n::instance().tf("city.levelShort", "n", 2)});
+}
+
+TEST_F(CityScreenTest, TheLockNamesTheFirstRequirementNotMet) {
+    CityScreen& s = make_screen();
+    const I18n& i18n = I18n::instance();
+    struct Case {
+        int64_t town_hall, barracks;
+        std::string plot_text;
+    } cases[] = {
+        {2, 0, i18n.tf("city.lockedShort", "n", 3)},
+        {2, 1, i18n.tf("city.lockedShort", "n", 3)},
+        {3, 0, i18n.tf("city.lockedShortBy", {{"b", i18n.t("building.barracks")}, {"n", 1}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plot_text);
+        apply({{building("townHall", c.town_hall), building("barracks", c.barracks)}, {}});
+        EXPECT_EQ(s.plot("walls")->lock_label().text(), c.plot_text);
+        EXPECT_TRUE(s.plot("walls")->lock_label().visible());
+    }
+    apply({{building("townHall", 3), building("barracks", 1)}, {}});
+    EXPECT_TRUE(s.plot("walls")->view().unlocked);
+    EXPECT_FALSE(s.plot("walls")->lock_label().visible());
+}
+
+TEST_F(CityScreenTest, NumbersBeyondTheRulesShowAsTheNearestPossibleOnes) {
+    CityScreen& s = make_screen();
+    const GameData& rules = services->game_data();
+    const Json hall = rules.building("townHall");
+    const int64_t top = json::integer(hall, "maxLevel");
+    ASSERT_LT(top, 80);
+    // A town hall at level 80 under construction until the end of all time,
+    // and a mill producing more wood than a double can count.
+    Json doc = state_doc({{building("townHall", 80), building("lumberMill", 1)}, {1e308, 0, 0}});
+    doc["city"]["buildings"][0]["upgradeEndsAt"] = 1e300;
+    state().apply(doc);
+
+    const PlotViewState& v = s.plot("townHall")->view();
+    EXPECT_EQ(v.level, top);
+    EXPECT_TRUE(v.building);
+    const int64_t longest = Formulas::build_time_seconds(hall, top);
+    EXPECT_EQ(v.ends_at, Loop::get().unix_ms() + longest * 1000);
+    EXPECT_EQ(s.plot("townHall")->countdown().text(),
+              NumFmt::countdown(*v.ends_at, Loop::get().unix_ms()));
+    EXPECT_NE(s.plot("townHall")->countdown().text(), NumFmt::duration(0));
+
+    // The rising number is what the mill makes at its top level in three seconds.
+    const Json mill = rules.building("lumberMill");
+    const double per_hour = Formulas::production_per_hour(mill, json::integer(mill, "maxLevel"));
+    s.show_production();
+    EXPECT_EQ(floaters(*s.plot("lumberMill")),
+              std::vector<std::string>{
+                  "+" + std::to_string(static_cast<int64_t>(std::round(per_hour * 3 / 3600)))});
+}
+
 TEST_F(CityScreenTest, ASheetActionPopsItsPlot) {
     CityScreen& s = make_screen();
     apply({});
@@ -485,13 +558,19 @@ TEST_F(CityScreenTest, TutorialStartsWithTheFirstStateAndIsPointedAtItsBuilding)
     ASSERT_TRUE(s.tutorial()->active());
     EXPECT_EQ(json::str(s.tutorial()->current_target(), "id"), "lumberMill");
 
-    const Vec2 above = s.camera().to_screen(s.plot("lumberMill")->position - Vec2{0, 90});
-    state().resources_ticked.emit(state().live_resources());
-    // The pointer's origin: the point, raised by the bob (10 + 12 sin 4t).
-    const Vec2 p = s.tutorial()->pointer().position;
-    const float t = static_cast<float>(s.tutorial()->running_time());
-    EXPECT_NEAR(p.x, s.to_global(above).x, 1.5f);
-    EXPECT_NEAR(p.y, s.to_global(above).y - (10 + 12 * std::sin(4 * t)), 1.5f);
+    // Every frame, with no resource tick in between, the arrow stands over
+    // the building wherever the camera has moved it.
+    for (int i = 0; i < 3; ++i) {
+        s.camera().pan_by({-20, 12});
+        app.frame(FRAME);
+        const Vec2 above = s.camera().to_screen(s.plot("lumberMill")->position - Vec2{0, 90});
+        // The pointer's origin: the point, raised by the bob (10 + 12 sin 4t).
+        const Vec2 p = s.tutorial()->pointer().position;
+        const float t = static_cast<float>(s.tutorial()->running_time());
+        EXPECT_NEAR(p.x, s.to_global(above).x, 1e-3);
+        EXPECT_NEAR(p.y, s.to_global(above).y - (10 + 12 * std::sin(4 * t)), 1e-3);
+        EXPECT_EQ(s.tutorial()->pointer().opacity, 1.f);
+    }
 
     // Each state change re-evaluates: the lumber mill built moves on to the quarry.
     apply({{building("townHall", 1), building("lumberMill", 1)}, {}, 0});
@@ -716,6 +795,37 @@ TEST(CityInTheGame, TheShellsTabChangesReachTheTutorial) {
     env.tap_at(mill);
     EXPECT_TRUE(city->sheet().is_open());
     EXPECT_EQ(city->sheet().building_type(), "lumberMill");
+    ScreenRegistry::clear();
+}
+
+TEST(CityInTheGame, BackClosesTheSheetLeftOpenUnderAnotherTab) {
+    test::ShellEnv env;
+    env.onboarded();
+    Json doc = test::state_doc();
+    doc["player"]["tutorialStep"] = 7;
+    doc["city"]["buildings"] = Json::array({building("townHall", 1)});
+    env.serve_state(doc);
+    env.start();
+    register_builtin_screens();
+    MainShell* shell = MainShell::create(*env.app);
+    ASSERT_TRUE(env.pump([&] { return shell->booted(); }));
+    auto* city = dynamic_cast<CityScreen*>(shell->screen("city"));
+    ASSERT_NE(city, nullptr);
+    env.app->frame(0);
+    env.tap_at(city->to_global(city->camera().to_screen(city->plot("lumberMill")->position)));
+    ASSERT_TRUE(city->sheet().is_open());
+
+    shell->select_tab("map");
+    env.back();  // the sheet is out of sight: back returns to the city first
+    EXPECT_EQ(shell->current_tab(), "city");
+    EXPECT_TRUE(city->sheet().is_open());
+    env.back();  // then closes the sheet
+    EXPECT_FALSE(city->sheet().is_open());
+    EXPECT_EQ(shell->exit_dialog(), nullptr);
+    env.advance(0.3);
+    env.back();  // only then the question
+    EXPECT_NE(shell->exit_dialog(), nullptr);
+    EXPECT_FALSE(env.app->quitting());
     ScreenRegistry::clear();
 }
 

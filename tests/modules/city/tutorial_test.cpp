@@ -7,10 +7,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "city_services_fixture.hpp"
 #include "modules/city/bottom_sheet.hpp"
+#include "platform/confirm_dialog.hpp"
 #include "platform/controls.hpp"
 
 namespace tw {
@@ -69,6 +71,8 @@ TEST_F(CityTutorialTest, EachStepIsDoneByItsCondition) {
         {"no troops", 4, state({{"barracks", 1}}, {{"troops", {{"spearmen", 0}, {"cavalry", 0}, {"archers", 0}}}}),
          false},
         {"five spearmen", 4, state({{"barracks", 1}}, {{"troops", {{"spearmen", 5}}}}), true},
+        {"armies beyond counting", 4,
+         state({{"barracks", 1}}, {{"troops", {{"spearmen", 9e18}, {"cavalry", 9e18}, {"archers", -9e18}}}}), true},
         {"troops in training", 4,
          state({{"barracks", 1}}, {{"trainingQueue", Json::array({{{"troop", "archers"}, {"count", 3}}})}}), true},
         {"the map step ignores the state", 5,
@@ -157,10 +161,38 @@ TEST_F(CityTutorialTest, StoredStepDecidesWhereItStarts) {
     }
 }
 
+TEST_F(CityTutorialTest, SkipAsksFirstAndBackKeepsTheTutorial) {
+    start_at(1);
+    run(0.4);
+    ASSERT_TRUE(driver.press("tutorial_skip"));
+    ConfirmDialog* q = tutorial->skip_dialog();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->title_label()->text(), t("tutorial.skipTitle"));
+    EXPECT_TRUE(tutorial->active());
+    EXPECT_TRUE(posted().empty());
+    // The question takes every touch: the skip button under it is out of reach.
+    driver.frame();
+    Rect skip = tutorial->skip_button().global_rect();
+    EXPECT_TRUE(q->is_ancestor_of(app.hit_test(skip.center())) || app.hit_test(skip.center()) == q);
+    EXPECT_TRUE(UI::instance().handle_back());  // back means "no"
+    run(0.1);
+    EXPECT_EQ(tutorial->skip_dialog(), nullptr);
+    EXPECT_TRUE(tutorial->active());
+    EXPECT_EQ(count_sound("switch"), 0);
+
+    ASSERT_TRUE(driver.press("tutorial_skip"));
+    ASSERT_NE(tutorial->skip_dialog(), nullptr);
+    tutorial->skip_dialog()->confirm();
+    EXPECT_FALSE(tutorial->active());
+    EXPECT_EQ(posted(), std::vector<int64_t>{7});
+}
+
 TEST_F(CityTutorialTest, SkippingPostsSevenQuietly) {
     start_at(1);
     run(0.4);
     ASSERT_TRUE(driver.press("tutorial_skip"));
+    ASSERT_NE(tutorial->skip_dialog(), nullptr);
+    tutorial->skip_dialog()->confirm();
     EXPECT_FALSE(tutorial->active());
     EXPECT_EQ(tutorial->step(), 7);
     EXPECT_EQ(posted(), std::vector<int64_t>{7});
@@ -230,25 +262,55 @@ TEST_F(CityTutorialTest, DialogSitsAboveTheTabBarAndLetsTouchesThrough) {
     }
 }
 
-TEST_F(CityTutorialTest, DialogStepsAsideWhileABuildingSheetIsOpen) {
+TEST_F(CityTutorialTest, NeverAboveADialogOpenedBeforeIt) {
+    // The name prompt was open before the city made its tutorial.
+    auto* prompt = UI::instance().overlay().add<ConfirmDialog>("Name", "Choose a name");
+    tutorial->queue_free();
+    tutorial = UI::instance().overlay().add<CityTutorial>();
+    start_at(0);
+    tutorial->point_at({540, 1000});
+    run(0.4);
+    Rect d = tutorial->dialog().global_rect();
+    for (Vec2 p : {d.center(), tutorial->skip_button().global_rect().center(), Vec2{540, 990}}) {
+        Control* hit = app.hit_test(p);
+        EXPECT_TRUE(hit == prompt || prompt->is_ancestor_of(hit)) << p.x << "," << p.y;
+    }
+    std::vector<Node*> order;
+    UI::instance().overlay().draw_order(order);
+    auto at = [&](Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+    EXPECT_LT(at(tutorial), at(prompt));
+    EXPECT_LT(at(tutorial), at(&UI::instance().toast_list()));
+}
+
+TEST_F(CityTutorialTest, StepsAsideWhileABuildingSheetIsShown) {
     // The city's content area between the shell's bands, with its sheet.
     auto* city = app.root().add<Control>();
     city->set_anchors(0, 0, 1, 1, 0, 170, 0, -150);
     city->clip_contents = true;
     auto* sheet = city->add<BuildingSheet>();
+    tutorial->set_plot_locator([](std::string_view) {
+        return std::optional<Vec2>(Vec2{470, 700});
+    });
     start_at(0);
     run(0.4);
     Rect rest = tutorial->dialog().global_rect();
+    EXPECT_TRUE(tutorial->dialog().is_visible_in_tree());
+    EXPECT_TRUE(tutorial->pointer().is_visible_in_tree());
 
-    // The first step asks for the lumber mill's Build button: it must not lie
-    // under the dialog.
+    // From the first frame of the slide-in, nothing of the tutorial covers
+    // the sheet or takes its taps (its close button, its Build button).
     sheet->open_for("lumberMill");
-    run(0.8);
-    Rect d = tutorial->dialog().global_rect();
-    Rect panel = sheet->panel().global_rect();
-    EXPECT_NEAR(d.y + d.h, panel.y - CityTutorial::SHEET_GAP, 0.5);
-    EXPECT_FLOAT_EQ(d.x, rest.x);
-    EXPECT_FLOAT_EQ(d.h, rest.h);
+    driver.frame();
+    EXPECT_FALSE(tutorial->dialog().is_visible_in_tree());
+    EXPECT_FALSE(tutorial->pointer().is_visible_in_tree());
+    EXPECT_FALSE(tutorial->processing());
+    run(0.4);
+    for (const char* name : {"sheet_close", "sheet_action"}) {
+        auto* b = sheet->find_as<Control>(name);
+        ASSERT_NE(b, nullptr) << name;
+        Control* hit = app.hit_test(b->global_rect().center());
+        EXPECT_TRUE(hit == b || b->is_ancestor_of(hit)) << name;
+    }
     ASSERT_TRUE(driver.press("sheet_action"));
     ASSERT_EQ(transport.pending.size(), 1u);
     EXPECT_EQ(transport.pending.front().path(), "/city/build");
@@ -256,33 +318,81 @@ TEST_F(CityTutorialTest, DialogStepsAsideWhileABuildingSheetIsOpen) {
 
     sheet->close();
     run(0.8);
+    EXPECT_TRUE(tutorial->dialog().is_visible_in_tree());
+    EXPECT_TRUE(tutorial->pointer().is_visible_in_tree());
+    EXPECT_TRUE(tutorial->processing());
     EXPECT_EQ(tutorial->dialog().global_rect().y, rest.y);
 }
 
-TEST_F(CityTutorialTest, PointerBobsOverItsTarget) {
-    start_at(0);
-    run(0.5);
-    double t = tutorial->running_time();
-    EXPECT_NEAR(t, 0.5, 1e-6);
-    // Not drawn until the host first places it.
-    EXPECT_EQ(tutorial->pointer().opacity, 0.f);
-    tutorial->point_at({500, 800});
-    EXPECT_EQ(tutorial->pointer().opacity, 1.f);
-    Vec2 p = tutorial->pointer().position;
-    EXPECT_FLOAT_EQ(p.x, 500);
-    EXPECT_NEAR(p.y, 800 - (10 + 12 * std::sin(4 * t)), 1e-3);
-
-    // A tab target is placed every frame over its tab button.
-    auto* fresh = UI::instance().overlay().add<CityTutorial>();
-    tutorial->queue_free();
-    tutorial = fresh;
-    start_at(5);
-    for (int i = 0; i < 20; ++i) {
+TEST_F(CityTutorialTest, OverOtherTabsOnlyAnArrowToAnotherTabStays) {
+    struct Case {
+        int64_t step;
+        const char* tab;
+        bool dialog, pointer;
+    } cases[] = {
+        {0, "city", true, true},       {0, "map", false, false}, {0, "shop", false, false},
+        {5, "events", false, true},    {5, "city", true, true},  {6, "map", false, true},
+        {6, "alliance", false, false},  // the arrow would point at the tab shown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.step) + " on " + c.tab);
+        auto* fresh = UI::instance().overlay().add<CityTutorial>();
+        tutorial->queue_free();
+        tutorial = fresh;
+        start_at(c.step);
+        tutorial->notify_tab_opened(c.tab);
         driver.frame();
-        double now = tutorial->running_time();
-        Vec2 q = tutorial->pointer().position;
-        EXPECT_NEAR(q.x, 1.5f / 5 * 1080 - 36, 1e-3);
-        EXPECT_NEAR(q.y, 1920 - 150 - (10 + 12 * std::sin(4 * now)), 1e-3);
+        EXPECT_EQ(tutorial->dialog().is_visible_in_tree(), c.dialog);
+        EXPECT_EQ(tutorial->pointer().is_visible_in_tree(), c.pointer);
+        // Without an arrow to move it asks the loop for no frames.
+        EXPECT_EQ(tutorial->processing(), c.pointer);
+        if (!c.dialog) {
+            // Nothing of it takes a tap meant for the screen shown.
+            Control* hit = app.hit_test({540, tutorial->dialog_rest_top() + 100});
+            EXPECT_FALSE(hit && tutorial->is_ancestor_of(hit));
+        }
+    }
+}
+
+TEST_F(CityTutorialTest, PointerFollowsItsTargetEveryFrame) {
+    start_at(0);
+    // Not drawn until first placed.
+    EXPECT_EQ(tutorial->pointer().opacity, 0.f);
+    // A building the host finds moving (a pan): the arrow is at it each frame.
+    Vec2 building{500, 800};
+    bool in_view = true;
+    tutorial->set_plot_locator([&](std::string_view type) -> std::optional<Vec2> {
+        EXPECT_EQ(type, "lumberMill");
+        return in_view ? std::optional<Vec2>(building) : std::nullopt;
+    });
+    for (int i = 0; i < 20; ++i) {
+        building.x += 7;
+        driver.frame();
+        const double t = tutorial->running_time();
+        EXPECT_EQ(tutorial->pointer().opacity, 1.f);
+        EXPECT_FLOAT_EQ(tutorial->pointer().position.x, building.x);
+        EXPECT_NEAR(tutorial->pointer().position.y, 800 - (10 + 12 * std::sin(4 * t)), 1e-3);
+    }
+    in_view = false;  // panned away: no arrow at the screen's edge
+    driver.frame();
+    EXPECT_EQ(tutorial->pointer().opacity, 0.f);
+
+    // A tab target stands over the middle of its tab, above the tab bar and
+    // its safe inset.
+    for (float inset : {0.f, 48.f}) {
+        SCOPED_TRACE(inset);
+        app.set_safe_area(0, inset);
+        auto* fresh = UI::instance().overlay().add<CityTutorial>();
+        tutorial->queue_free();
+        tutorial = fresh;
+        start_at(5);
+        for (int i = 0; i < 5; ++i) {
+            driver.frame();
+            const double t = tutorial->running_time();
+            Vec2 q = tutorial->pointer().position;
+            EXPECT_NEAR(q.x, 1.5f / 5 * 1080, 1e-3);
+            EXPECT_NEAR(q.y, 1920 - 150 - inset - (10 + 12 * std::sin(4 * t)), 1e-3);
+        }
     }
     // Once ended, the pointer stays hidden and put.
     tutorial->skip_tutorial();

@@ -105,7 +105,7 @@ TEST_F(NamePromptTest, TheFieldHoldsAtMostTwentyFourCharacters) {
     EXPECT_EQ(prompt->field().length(), 24u);
 }
 
-TEST_F(NamePromptTest, BackConfirmsAndWithAnEmptyNameLetsTheNextBackThrough) {
+TEST_F(NamePromptTest, BackConfirmsAndWithAnEmptyNameKeepsAskingThePrompt) {
     open("Rowan Stormwind");
     EXPECT_TRUE(UI::instance().handle_back());
     EXPECT_EQ(submitted, (std::vector<std::string>{"Rowan Stormwind"}));
@@ -114,11 +114,21 @@ TEST_F(NamePromptTest, BackConfirmsAndWithAnEmptyNameLetsTheNextBackThrough) {
     env.advance(0.3);
     submitted.clear();
     open("");
-    EXPECT_TRUE(UI::instance().handle_back());  // shakes
+    sounds.clear();
+    // Each press shakes it again; none goes on to the shell under it.
+    EXPECT_TRUE(UI::instance().handle_back());
+    EXPECT_TRUE(UI::instance().handle_back());
     EXPECT_TRUE(submitted.empty());
-    // The entry left the stack: the next press goes on to the shell.
-    EXPECT_FALSE(UI::instance().handle_back());
     EXPECT_TRUE(present());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"confirm", "confirm"}));
+    prompt->field().set_text("Lysa the Fair");
+    EXPECT_TRUE(UI::instance().handle_back());
+    EXPECT_EQ(submitted, (std::vector<std::string>{"Lysa the Fair"}));
+    // While the server answers, back still stops at the prompt.
+    EXPECT_TRUE(UI::instance().handle_back());
+    EXPECT_EQ(submitted.size(), 1u);
+    prompt->accept();
+    EXPECT_FALSE(UI::instance().handle_back());  // gone from the stack with its answer
 }
 
 TEST_F(NamePromptTest, ShuffleDrawsFromTheTwelveNamesAndEightHouses) {

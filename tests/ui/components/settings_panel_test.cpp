@@ -78,8 +78,22 @@ TEST_F(SettingsPanelTest, LanguageButtonsStoreAndAnnounceEvenTheCurrentOne) {
     EXPECT_EQ(announced, (std::vector<std::string>{"ro", "ro"}));
     EXPECT_EQ(file("lang.txt"), "ro");
     EXPECT_EQ(sounds, (std::vector<std::string>{"click", "click"}));
-    // The panel's own texts keep the language it opened in.
+    // The panel speaks the chosen language at once, every text of it.
+    auto label = [&](const char* name) { return panel->find_as<Label>(name)->text(); };
+    const I18n& i18n = I18n::instance();
+    EXPECT_EQ(panel->title_button().text(), i18n.t("settings.title"));
+    EXPECT_EQ(panel->title_button().text(), "Setări");
+    EXPECT_EQ(panel->close_button().text(), "Închide");
+    EXPECT_EQ(panel->apply_button().text(), i18n.t("settings.applyUrl"));
+    EXPECT_EQ(panel->find_as<Button>("about")->text(), i18n.t("settings.about"));
+    for (auto [name, key] : {std::pair{"language_heading", "settings.language"},
+                             std::pair{"sound_label", "settings.sound"},
+                             std::pair{"skip_replays_label", "battle.skipToResult"},
+                             std::pair{"server_heading", "settings.serverUrl"}})
+        EXPECT_EQ(label(name), i18n.t(key)) << name;
+    env.tap(panel->language_button("en"));
     EXPECT_EQ(panel->close_button().text(), "Close");
+    EXPECT_EQ(label("sound_label"), "Sound");
 }
 
 TEST_F(SettingsPanelTest, SoundOffIsSilentAndOnClicks) {
