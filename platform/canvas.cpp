@@ -944,19 +944,30 @@ void Canvas::texture(const Texture& tex, Rect dst, Color tint, Rect src, bool fl
         // the drawn size instead (kept by the texture), unless it is opaque
         // (scaled opaque copies are fast already).
         bool whole = sr.x == 0 && sr.y == 0 && sr.w == tex.width() && sr.h == tex.height();
+        bool scaled = false;
         if (impl_->software && whole && !tex.opaque()) {
             // The size from the drawn size alone, so that one sprite drawn at
             // many places keeps one resampled image.
             int w = static_cast<int>(std::lround(p1.x - p0.x));
             int h = static_cast<int>(std::lround(p1.y - p0.y));
             if ((w != tex.width() || h != tex.height()) && w > 0 && h > 0) {
-                if (SDL_Texture* scaled = tex.scaled_copy(w, h)) {
+                if (SDL_Texture* copy = tex.scaled_copy(w, h)) {
                     reapply_clip();
-                    st = scaled;
+                    st = copy;
                     sr = {0, 0, w, h};
                     dr = {std::round(p0.x), std::round(p0.y), static_cast<float>(w),
                           static_cast<float>(h)};
+                    scaled = true;
                 }
+            }
+        }
+        // Software renderer, an image drawn tinted at its own size (text):
+        // copy a tinted image instead, kept by the texture.
+        if (impl_->software && whole && !scaled && (sc.r != 255 || sc.g != 255 || sc.b != 255)) {
+            if (SDL_Texture* copy = tex.tinted_copy(sc.r, sc.g, sc.b)) {
+                reapply_clip();
+                st = copy;
+                sc.r = sc.g = sc.b = 255;
             }
         }
         SDL_SetTextureColorMod(st, sc.r, sc.g, sc.b);

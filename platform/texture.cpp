@@ -65,7 +65,52 @@ Texture::~Texture() {
     // A texture of an earlier renderer went with it.
     if (!valid()) return;
     for (auto& s : scaled_) SDL_DestroyTexture(s.tex);
+    for (auto& t : tinted_) SDL_DestroyTexture(t.tex);
     SDL_DestroyTexture(tex_);
+}
+
+SDL_Texture* Texture::tinted_copy(unsigned char r, unsigned char g, unsigned char b) const {
+    static unsigned long long clock = 0;
+    constexpr size_t KEEP = 2;
+    if (!valid() || w_ <= 0 || h_ <= 0 || w_ > 2048 || h_ > 2048) return nullptr;
+    ++clock;
+    const unsigned rgb = (unsigned{r} << 16) | (unsigned{g} << 8) | b;
+    for (auto& t : tinted_)
+        if (t.rgb == rgb) {
+            t.used = clock;
+            return t.tex;
+        }
+    SDL_Renderer* rr = current_renderer();
+    if (!rr) return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(rr, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+    if (!t) return nullptr;
+    SDL_Texture* old_target = SDL_GetRenderTarget(rr);
+    Uint8 cr = 255, cg = 255, cb = 255, ca = 255;
+    SDL_BlendMode old_blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureColorMod(tex_, &cr, &cg, &cb);
+    SDL_GetTextureAlphaMod(tex_, &ca);
+    SDL_GetTextureBlendMode(tex_, &old_blend);
+    SDL_SetRenderTarget(rr, t);
+    // Copied as it is, colours multiplied and alpha kept, pixel for pixel.
+    SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex_, r, g, b);
+    SDL_SetTextureAlphaMod(tex_, 255);
+    SDL_RenderCopy(rr, tex_, nullptr, nullptr);
+    SDL_SetTextureBlendMode(tex_, old_blend);
+    SDL_SetTextureColorMod(tex_, cr, cg, cb);
+    SDL_SetTextureAlphaMod(tex_, ca);
+    SDL_SetRenderTarget(rr, old_target);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (tinted_.size() >= KEEP) {
+        auto oldest =
+            std::min_element(tinted_.begin(), tinted_.end(),
+                             [](const Tinted& a, const Tinted& b) { return a.used < b.used; });
+        SDL_DestroyTexture(oldest->tex);
+        tinted_.erase(oldest);
+    }
+    tinted_.push_back({rgb, t, clock});
+    return t;
 }
 
 SDL_Texture* Texture::scaled_copy(int w, int h) const {

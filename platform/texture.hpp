@@ -44,6 +44,13 @@ class Texture {
     // Changes the renderer's target and clip while it draws: callers re-apply
     // their clip.
     SDL_Texture* scaled_copy(int w, int h) const;
+    // Software renderer: this image with its colours multiplied by r, g, b,
+    // made on first use and kept for the two tints drawn most recently. A
+    // tinted copy is several times dearer than a plain one there (it misses
+    // the renderer's fast blending), and text is drawn tinted: a label drawn
+    // frame after frame in one colour then costs a plain copy. nullptr when it
+    // cannot be made. Changes the renderer's target and clip while it draws.
+    SDL_Texture* tinted_copy(unsigned char r, unsigned char g, unsigned char b) const;
 
     // A texture that drawing can target (off-screen worlds), cleared to transparent.
     static std::shared_ptr<Texture> create_target(int w, int h);
@@ -69,6 +76,12 @@ class Texture {
         unsigned long long used;
     };
     mutable std::vector<Scaled> scaled_;
+    struct Tinted {
+        unsigned rgb;
+        SDL_Texture* tex;
+        unsigned long long used;
+    };
+    mutable std::vector<Tinted> tinted_;
 };
 
 }  // namespace tw

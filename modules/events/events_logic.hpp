@@ -11,6 +11,7 @@
 
 #include "platform/color.hpp"
 #include "platform/json.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -40,9 +41,9 @@ inline constexpr int64_t CITADEL_WEEK = 9;
 inline constexpr std::string_view PHASE_GROWTH = "Growth & War";
 inline constexpr std::string_view PHASE_CITADEL = "Central Citadel";
 
-inline constexpr Color MEDAL_GOLD{0xf2 / 255.0f, 0xc1 / 255.0f, 0x4e / 255.0f, 1};
-inline constexpr Color MEDAL_SILVER{0xc9 / 255.0f, 0xd4 / 255.0f, 0xea / 255.0f, 1};
-inline constexpr Color MEDAL_BRONZE{0xcd / 255.0f, 0x7f / 255.0f, 0x32 / 255.0f, 1};
+inline constexpr Color MEDAL_GOLD = palette::events::MEDAL_GOLD;
+inline constexpr Color MEDAL_SILVER = palette::events::MEDAL_SILVER;
+inline constexpr Color MEDAL_BRONZE = palette::events::MEDAL_BRONZE;
 
 // 1234567 -> "1,234,567", -1234 -> "-1,234".
 std::string format_score(int64_t score);

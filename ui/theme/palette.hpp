@@ -179,6 +179,22 @@ inline constexpr Color PLATE_EDGE = rgb(0xd9a441, 0.55f);
 }  // namespace battle
 
 // The events screen and the shop, beyond the social palette.
-namespace events {}  // namespace events
+namespace events {
+// The medals of the first three places of a leaderboard.
+inline constexpr Color MEDAL_GOLD = rgb(0xf2c14e);
+inline constexpr Color MEDAL_SILVER = rgb(0xc9d4ea);
+inline constexpr Color MEDAL_BRONZE = rgb(0xcd7f32);
+// The running invasion: its card, border and the glow behind the swords.
+inline constexpr Color INVASION_FACE = rgb(0x3a1414);
+inline constexpr Color INVASION_EDGE = rgb(0xe06060);
+inline constexpr Color INVASION_GLOW = rgb(0xe06060);
+// The season timeline: how much a week's cell darkens once past, and before it comes.
+inline constexpr float WEEK_PAST_DARKEN = 0.4f;
+inline constexpr float WEEK_FUTURE_DARKEN = 0.2f;
+// The shop: the subscription card, the promise card and the sparkles behind the crown.
+inline constexpr Color CROWN_FACE = rgb(0x2a2340);
+inline constexpr Color PROMISE_FACE = rgb(0x153a24);
+inline constexpr Color SPARKLE = rgb(0xf2c14e, 0.7f);
+}  // namespace events
 
 }  // namespace tw::palette
