@@ -1,7 +1,6 @@
 #pragma once
-// Registers the makers of the game's own tab screens that are part of this
-// build (a screen whose module is not built yet leaves its tab to the
-// placeholder). Makers already registered are kept.
+// Registers the makers of the game's own five tab screens. Makers already
+// registered (a test's own) are kept.
 
 namespace tw {
 
