@@ -116,5 +116,20 @@ std::optional<Requirement> missing_requirement(const Json& def, const Json& leve
     return std::nullopt;
 }
 
+double seconds_per_tile(double speed_tiles_per_minute, double fallback) {
+    return speed_tiles_per_minute > 0 ? 60.0 / speed_tiles_per_minute : fallback;
+}
+
+int64_t march_seconds(const std::array<double, 3>& per_tile, const std::array<int64_t, 3>& sent,
+                      double fallback_per_tile, int64_t distance, int64_t min_seconds,
+                      int64_t max_seconds) {
+    double pace = 0;
+    for (size_t i = 0; i < per_tile.size(); ++i)
+        if (sent[i] > 0) pace = std::max(pace, per_tile[i]);
+    if (pace <= 0) pace = fallback_per_tile;
+    const auto secs = static_cast<int64_t>(std::llround(pace * static_cast<double>(distance)));
+    return std::clamp(secs, min_seconds, std::max(min_seconds, max_seconds));
+}
+
 }  // namespace Formulas
 }  // namespace tw

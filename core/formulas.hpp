@@ -3,6 +3,7 @@
 // level, the town hall cap and the unlock rule. Pure functions over a building
 // definition of data/game.json; the client shows them, the server enforces them.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +48,17 @@ struct Requirement {
 // met, else the first other one not met (by building id). nullopt when the
 // building is unlocked.
 std::optional<Requirement> missing_requirement(const Json& def, const Json& levels);
+
+// Seconds a troop type takes per tile: 60 / its speed in tiles per minute, or
+// `fallback` when it has no speed of its own.
+double seconds_per_tile(double speed_tiles_per_minute, double fallback);
+// How long a march takes one way. An army moves at the pace of its slowest
+// type sent (`per_tile` by type: spearmen, cavalry, archers; `sent` the counts),
+// `fallback_per_tile` when nothing is sent; the distance in tiles times that
+// pace, rounded, within [min_seconds, max_seconds].
+int64_t march_seconds(const std::array<double, 3>& per_tile, const std::array<int64_t, 3>& sent,
+                      double fallback_per_tile, int64_t distance, int64_t min_seconds,
+                      int64_t max_seconds);
 
 }  // namespace Formulas
 }  // namespace tw

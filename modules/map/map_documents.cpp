@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/api_outcome.hpp"
+#include "core/formulas.hpp"
 #include "core/net.hpp"
 #include "platform/utf8.hpp"
 
@@ -56,13 +57,10 @@ std::vector<const MapEntity*> EntityCache::in_order() const {
 }
 
 int64_t MarchRules::travel_seconds(int64_t distance, const TroopArray& troops) const {
+    // Before anything is chosen the estimate is that of the slowest type.
     const bool any = troops[0] > 0 || troops[1] > 0 || troops[2] > 0;
-    // An army moves at the pace of its slowest type.
-    double per_tile = 0;
-    for (size_t i = 0; i < troops.size(); ++i)
-        if (!any || troops[i] > 0) per_tile = std::max(per_tile, troop_seconds_per_tile[i]);
-    const auto secs = static_cast<int64_t>(std::llround(per_tile * static_cast<double>(distance)));
-    return std::clamp(secs, min_seconds, std::max(min_seconds, max_seconds));
+    return Formulas::march_seconds(troop_seconds_per_tile, any ? troops : TroopArray{1, 1, 1},
+                                   seconds_per_tile, distance, min_seconds, max_seconds);
 }
 
 namespace MapDocs {
@@ -119,7 +117,7 @@ MarchRules read_march_rules(const Json& rules) {
     for (size_t i = 0; i < TROOPS.size(); ++i) {
         const double speed =
             json::real_in(json::object(troops, TROOPS[i]), "speedTilesPerMinute", 0, 1000, 0);
-        m.troop_seconds_per_tile[i] = speed > 0 ? 60.0 / speed : m.seconds_per_tile;
+        m.troop_seconds_per_tile[i] = Formulas::seconds_per_tile(speed, m.seconds_per_tile);
     }
     return m;
 }

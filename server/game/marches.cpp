@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/formulas.hpp"
 #include "modules/map/map_math.hpp"
 #include "server/game/battle.hpp"
 #include "server/game/city.hpp"
@@ -52,8 +53,10 @@ March read_march(const Stmt& s) {
 
 std::optional<March> load_march(Ctx& ctx, int64_t id) {
     Stmt s = ctx.db.query(
-        "SELECT id, player_id, target_type, target_id, target_x, target_y, target_name, spearmen, cavalry, archers, "
-        "departs_at, arrives_at, returns_at, fought, loot_wood, loot_stone, loot_gold FROM marches WHERE id = ?",
+        "SELECT id, player_id, target_type, target_id, target_x, target_y, target_name, spearmen, "
+        "cavalry, archers, "
+        "departs_at, arrives_at, returns_at, fought, loot_wood, loot_stone, loot_gold FROM marches "
+        "WHERE id = ?",
         id);
     if (!s.next()) return std::nullopt;
     return read_march(s);
@@ -70,7 +73,8 @@ int64_t alliance_of(Ctx& ctx, int64_t player) {
 
 // Finds what an attack aims at; the reply is set when it cannot be found or
 // may not be attacked.
-std::optional<Target> find_target(Ctx& ctx, const std::string& type, const std::string& id, Reply& refusal) {
+std::optional<Target> find_target(Ctx& ctx, const std::string& type, const std::string& id,
+                                  Reply& refusal) {
     if (type != "camp" && type != "city" && type != "citadel") {
         refusal = fail(400, "targetType must be camp, city or citadel");
         return std::nullopt;
@@ -101,7 +105,8 @@ std::optional<Target> find_target(Ctx& ctx, const std::string& type, const std::
     }
     if (type == "city") {
         Stmt s = ctx.db.query(
-            "SELECT c.x, c.y, p.id, p.name, p.shield_until, p.alliance_id FROM cities c JOIN players p ON "
+            "SELECT c.x, c.y, p.id, p.name, p.shield_until, p.alliance_id FROM cities c JOIN "
+            "players p ON "
             "p.id = c.player_id WHERE c.id = ?",
             *num);
         if (!s.next()) {
@@ -134,7 +139,8 @@ std::optional<Target> find_target(Ctx& ctx, const std::string& type, const std::
             return std::nullopt;
         }
         if (!citadel_open(ctx)) {
-            refusal = fail(409, "the citadel opens in week " + std::to_string(ctx.rules.citadel_open_week));
+            refusal = fail(
+                409, "the citadel opens in week " + std::to_string(ctx.rules.citadel_open_week));
             return std::nullopt;
         }
         t.x = static_cast<int>(s.i64(0));
@@ -148,7 +154,10 @@ std::optional<Target> find_target(Ctx& ctx, const std::string& type, const std::
 Json troops_side(const std::string& name, const Troops& start, const Troops& left) {
     Troops lost{};
     for (size_t i = 0; i < TROOP_TYPES; ++i) lost[i] = start[i] - left[i];
-    return {{"name", name}, {"troops", troops_json(start)}, {"remaining", troops_json(left)}, {"losses", troops_json(lost)}};
+    return {{"name", name},
+            {"troops", troops_json(start)},
+            {"remaining", troops_json(left)},
+            {"losses", troops_json(lost)}};
 }
 
 Json rounds_json(const BattleResult& r) {
@@ -200,17 +209,20 @@ void resolve_arrival(Ctx& ctx, March m) {
 
     if (m.target.type == "camp") {
         respawn_camps(ctx, at);
-        Stmt s = ctx.db.query("SELECT level, spearmen, cavalry, archers, respawn_at FROM camps WHERE id = ?",
-                              m.target.id);
+        Stmt s = ctx.db.query(
+            "SELECT level, spearmen, cavalry, archers, respawn_at FROM camps WHERE id = ?",
+            m.target.id);
         if (!s.next() || !s.is_null(4)) return no_battle(ctx, m, "targetGone");
         m.target.level = s.i64(0);
         defenders = {s.i64(1), s.i64(2), s.i64(3)};
         for (const char* r : RESOURCES)
-            stock.set(r, ctx.rules.camp_loot_per_level.get(r) * static_cast<double>(m.target.level));
+            stock.set(r,
+                      ctx.rules.camp_loot_per_level.get(r) * static_cast<double>(m.target.level));
     } else if (m.target.type == "city") {
         defender_city = settle_city(ctx, m.target.id, at);
         if (!defender_city.id) return no_battle(ctx, m, "targetGone");
-        Stmt p = ctx.db.query("SELECT name, shield_until FROM players WHERE id = ?", defender_city.player_id);
+        Stmt p = ctx.db.query("SELECT name, shield_until FROM players WHERE id = ?",
+                              defender_city.player_id);
         if (p.next()) {
             defender_name = p.text(0);
             if (p.i64(1) > at) return no_battle(ctx, m, "shielded");
@@ -219,8 +231,10 @@ void resolve_arrival(Ctx& ctx, March m) {
         stock = defender_city.resources;
         const Json& walls = ctx.rules.building("walls");
         int64_t per_level = json::integer(json::object(walls, "defenseBonus"), "perLevel");
-        bonus = static_cast<double>(per_level * defender_city.levels[static_cast<size_t>(building_index("walls"))]) /
-                100.0;
+        bonus =
+            static_cast<double>(
+                per_level * defender_city.levels[static_cast<size_t>(building_index("walls"))]) /
+            100.0;
     } else {
         respawn_camps(ctx, at);
         if (!citadel_open(ctx, at)) return no_battle(ctx, m, "citadelClosed");
@@ -237,30 +251,36 @@ void resolve_arrival(Ctx& ctx, March m) {
 
     if (m.target.type == "camp") {
         if (r.attacker_won)
-            ctx.db.run("UPDATE camps SET spearmen = 0, cavalry = 0, archers = 0, respawn_at = ? WHERE id = ?",
-                       at + ctx.rules.camp_respawn_seconds * 1000, m.target.id);
+            ctx.db.run(
+                "UPDATE camps SET spearmen = 0, cavalry = 0, archers = 0, respawn_at = ? WHERE id "
+                "= ?",
+                at + ctx.rules.camp_respawn_seconds * 1000, m.target.id);
         else
-            ctx.db.run("UPDATE camps SET spearmen = ?, cavalry = ?, archers = ? WHERE id = ?", r.defender_left[0],
-                       r.defender_left[1], r.defender_left[2], m.target.id);
+            ctx.db.run("UPDATE camps SET spearmen = ?, cavalry = ?, archers = ? WHERE id = ?",
+                       r.defender_left[0], r.defender_left[1], r.defender_left[2], m.target.id);
         add_invasion_score(ctx, attacker_alliance, killed, at);
     } else if (m.target.type == "city") {
         defender_city.troops = r.defender_left;
-        for (const char* res : RESOURCES) defender_city.resources.set(res, defender_city.resources.get(res) - loot.get(res));
+        for (const char* res : RESOURCES)
+            defender_city.resources.set(res, defender_city.resources.get(res) - loot.get(res));
         save_city_stock(ctx, defender_city);
         if (killed > 0)
-            ctx.db.run("UPDATE cities SET garrison_at = COALESCE(garrison_at, ?) WHERE id = ? AND garrison > 0",
-                       at + ctx.rules.camp_respawn_seconds * 1000, defender_city.id);
+            ctx.db.run(
+                "UPDATE cities SET garrison_at = COALESCE(garrison_at, ?) WHERE id = ? AND "
+                "garrison > 0",
+                at + ctx.rules.camp_respawn_seconds * 1000, defender_city.id);
         refresh_power(ctx, defender_city.player_id);
     } else {
         if (r.attacker_won)
             ctx.db.run(
-                "UPDATE citadel SET spearmen = 0, cavalry = 0, archers = 0, respawn_at = ?, holder_alliance_id = ? "
+                "UPDATE citadel SET spearmen = 0, cavalry = 0, archers = 0, respawn_at = ?, "
+                "holder_alliance_id = ? "
                 "WHERE id = 1",
                 at + ctx.rules.camp_respawn_seconds * 1000,
                 attacker_alliance ? std::optional<int64_t>(attacker_alliance) : std::nullopt);
         else
-            ctx.db.run("UPDATE citadel SET spearmen = ?, cavalry = ?, archers = ? WHERE id = 1", r.defender_left[0],
-                       r.defender_left[1], r.defender_left[2]);
+            ctx.db.run("UPDATE citadel SET spearmen = ?, cavalry = ?, archers = ? WHERE id = 1",
+                       r.defender_left[0], r.defender_left[1], r.defender_left[2]);
         add_invasion_score(ctx, attacker_alliance, killed, at);
     }
 
@@ -268,9 +288,11 @@ void resolve_arrival(Ctx& ctx, March m) {
         ctx.db.run("DELETE FROM marches WHERE id = ?", m.id);
     } else {
         ctx.db.run(
-            "UPDATE marches SET fought = 1, spearmen = ?, cavalry = ?, archers = ?, loot_wood = ?, loot_stone = ?, "
+            "UPDATE marches SET fought = 1, spearmen = ?, cavalry = ?, archers = ?, loot_wood = ?, "
+            "loot_stone = ?, "
             "loot_gold = ? WHERE id = ?",
-            r.attacker_left[0], r.attacker_left[1], r.attacker_left[2], loot.wood, loot.stone, loot.gold, m.id);
+            r.attacker_left[0], r.attacker_left[1], r.attacker_left[2], loot.wood, loot.stone,
+            loot.gold, m.id);
     }
     refresh_power(ctx, m.player_id);
 
@@ -290,7 +312,8 @@ void resolve_arrival(Ctx& ctx, March m) {
     add_report(ctx, m.player_id, doc);
     // A player who was attacked hears of it too, seen from the walls.
     if (m.target.type == "city") {
-        bool bot = ctx.db.scalar("SELECT is_bot FROM players WHERE id = ?", 0, defender_city.player_id) != 0;
+        bool bot = ctx.db.scalar("SELECT is_bot FROM players WHERE id = ?", 0,
+                                 defender_city.player_id) != 0;
         if (!bot) {
             doc["kind"] = "defense";
             doc["win"] = !r.attacker_won;
@@ -307,7 +330,8 @@ void resolve_return(Ctx& ctx, const March& m) {
     City c = settle_city(ctx, home, m.returns_at);
     for (size_t i = 0; i < TROOP_TYPES; ++i) c.troops[i] += m.troops[i];
     double cap = storage_capacity(ctx.rules, c.levels);
-    for (const char* r : RESOURCES) c.resources.set(r, std::min(cap, c.resources.get(r) + m.loot.get(r)));
+    for (const char* r : RESOURCES)
+        c.resources.set(r, std::min(cap, c.resources.get(r) + m.loot.get(r)));
     save_city_stock(ctx, c);
     ctx.db.run("DELETE FROM marches WHERE id = ?", m.id);
     refresh_power(ctx, m.player_id);
@@ -324,17 +348,15 @@ std::optional<Troops> read_troops(const Json& obj) {
 }  // namespace
 
 int64_t march_seconds(const Rules& rules, const Troops& troops, int64_t distance) {
-    // An army moves at the pace of its slowest troop type.
-    double per_tile = 0;
+    std::array<double, TROOP_TYPES> per_tile{};
+    std::array<int64_t, TROOP_TYPES> sent{};
     for (size_t i = 0; i < TROOP_TYPES; ++i) {
-        if (troops[i] <= 0) continue;
-        double speed = rules.troops[i].speed_tiles_per_minute;
-        double s = speed > 0 ? 60.0 / speed : rules.march_seconds_per_tile;
-        per_tile = std::max(per_tile, s);
+        per_tile[i] = Formulas::seconds_per_tile(rules.troops[i].speed_tiles_per_minute,
+                                                 rules.march_seconds_per_tile);
+        sent[i] = troops[i];
     }
-    if (per_tile <= 0) per_tile = rules.march_seconds_per_tile;
-    auto secs = static_cast<int64_t>(std::llround(per_tile * static_cast<double>(distance)));
-    return std::clamp(secs, rules.march_min_seconds, rules.march_max_seconds);
+    return Formulas::march_seconds(per_tile, sent, rules.march_seconds_per_tile, distance,
+                                   rules.march_min_seconds, rules.march_max_seconds);
 }
 
 Reply attack(Ctx& ctx, const Json& body) {
@@ -366,16 +388,18 @@ Reply attack(Ctx& ctx, const Json& body) {
     // Attacking another player gives up one's own protection.
     if (target->type == "city" &&
         ctx.db.scalar("SELECT is_bot FROM players WHERE id = ?", 0, target->owner) == 0)
-        ctx.db.run("UPDATE players SET shield_until = MIN(shield_until, ?) WHERE id = ?", ctx.now, ctx.player_id);
+        ctx.db.run("UPDATE players SET shield_until = MIN(shield_until, ?) WHERE id = ?", ctx.now,
+                   ctx.player_id);
 
     int64_t distance = MapMath::tile_distance(home.x, home.y, target->x, target->y);
     int64_t travel = march_seconds(ctx.rules, sent, distance) * 1000;
     int64_t arrives = ctx.now + travel, returns = arrives + travel;
     ctx.db.run(
-        "INSERT INTO marches(player_id, target_type, target_id, target_x, target_y, target_name, spearmen, cavalry, "
+        "INSERT INTO marches(player_id, target_type, target_id, target_x, target_y, target_name, "
+        "spearmen, cavalry, "
         "archers, departs_at, arrives_at, returns_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        ctx.player_id, target->type, target->id, target->x, target->y, target->name, sent[0], sent[1], sent[2],
-        ctx.now, arrives, returns);
+        ctx.player_id, target->type, target->id, target->x, target->y, target->name, sent[0],
+        sent[1], sent[2], ctx.now, arrives, returns);
     int64_t march = ctx.db.last_id();
     return ok({{"id", std::to_string(march)},
                {"targetId", entity_id(target->type, target->id)},
@@ -405,8 +429,10 @@ void settle_world(Ctx& ctx) {
         int64_t id = arrival ? arrival_due->first : return_due->first;
         auto m = load_march(ctx, id);
         if (!m) break;
-        if (arrival) resolve_arrival(ctx, *m);
-        else resolve_return(ctx, *m);
+        if (arrival)
+            resolve_arrival(ctx, *m);
+        else
+            resolve_return(ctx, *m);
     }
     respawn_camps(ctx, ctx.now);
 }
@@ -414,7 +440,8 @@ void settle_world(Ctx& ctx) {
 Json marches_json(Ctx& ctx, int64_t player_id) {
     Json out = Json::array();
     Stmt s = ctx.db.query(
-        "SELECT id, player_id, target_type, target_id, target_x, target_y, target_name, spearmen, cavalry, archers, "
+        "SELECT id, player_id, target_type, target_id, target_x, target_y, target_name, spearmen, "
+        "cavalry, archers, "
         "departs_at, arrives_at, returns_at, fought, loot_wood, loot_stone, loot_gold FROM marches "
         "WHERE player_id = ? ORDER BY arrives_at, id",
         player_id);

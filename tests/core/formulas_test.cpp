@@ -97,5 +97,24 @@ TEST(ResourceAmountsJson, KeepsAllThreeKeysAndReadsMissingAsZero) {
     EXPECT_EQ(r.get("mana"), 0);
 }
 
+TEST(FormulasMarch, TheSlowestTypeSentSetsThePaceWithinTheBounds) {
+    using Formulas::march_seconds;
+    using Formulas::seconds_per_tile;
+    EXPECT_DOUBLE_EQ(seconds_per_tile(2, 30), 30);
+    EXPECT_DOUBLE_EQ(seconds_per_tile(4, 30), 15);
+    EXPECT_DOUBLE_EQ(seconds_per_tile(0, 42), 42);  // no speed of its own
+    const std::array<double, 3> pace{30, 15, 30};   // spearmen, cavalry, archers
+    struct Case {
+        std::array<int64_t, 3> sent;
+        int64_t distance, want;
+    };
+    for (const Case& c : {Case{{0, 5, 0}, 10, 150}, Case{{1, 5, 0}, 10, 300},
+                          Case{{0, 0, 0}, 10, 200},       // nothing sent: the fallback pace
+                          Case{{0, 5, 0}, 1, 60},         // never under the least
+                          Case{{3, 0, 0}, 200, 1800}}) {  // nor over the most
+        EXPECT_EQ(march_seconds(pace, c.sent, 20, c.distance, 60, 1800), c.want) << c.distance;
+    }
+}
+
 }  // namespace
 }  // namespace tw
