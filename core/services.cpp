@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/game_data.hpp"
 #include "core/i18n.hpp"
 #include "core/net.hpp"
+#include "core/notices.hpp"
 #include "core/sfx.hpp"
 #include "core/state.hpp"
 #include "core/ui.hpp"
+#include "platform/app.hpp"
+#include "platform/desktop_notifier.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
 #include "platform/loop.hpp"
@@ -17,7 +21,19 @@ namespace tw {
 
 namespace {
 Services* g_current = nullptr;
+
+// The desktop file's name, by which desktops group the game's notices.
+constexpr const char* DESKTOP_ENTRY = "org.tarnwick.Tarnwick";
+
+// The window's icon, by its full path: a build tree's icon is in no theme.
+std::string notice_icon() {
+    const char* icon = "assets/icon.png";
+    if (!files::resource_exists(icon)) return DESKTOP_ENTRY;
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(files::resource_path(icon), ec);
+    return ec ? DESKTOP_ENTRY : path.string();
 }
+}  // namespace
 
 Services::Services(App& app, ServicesOptions options)
     : failed_writes_before_(files::failed_user_writes()) {
@@ -52,6 +68,16 @@ Services::Services(App& app, ServicesOptions options)
     I18n::instance().start();
     Sfx::instance().start();
 
+    NotificationSink* sink = options.notification_sink;
+    if (!sink && !app.headless()) {
+        desktop_notifier_ =
+            std::make_unique<DesktopNotifier>("Tarnwick", notice_icon(), DESKTOP_ENTRY);
+        sink = desktop_notifier_.get();
+    }
+    notices_ = std::make_unique<Notices>(app, *state_, *net_, sink);
+    Notices::set_instance(notices_.get());
+    notices_->start();
+
     ui_ = std::make_unique<UI>(app);
     UI::set_instance(ui_.get());
 
@@ -63,6 +89,10 @@ Services::~Services() {
     // In reverse order of making; each clears its own instance.
     if (UI::has_instance() && &UI::instance() == ui_.get()) UI::set_instance(nullptr);
     ui_.reset();
+    if (Notices::has_instance() && &Notices::instance() == notices_.get())
+        Notices::set_instance(nullptr);
+    notices_.reset();
+    desktop_notifier_.reset();
     game_data_.reset();
     if (GameState::has_instance() && &GameState::instance() == state_.get())
         GameState::set_instance(nullptr);

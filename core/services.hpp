@@ -1,6 +1,7 @@
 #pragma once
 // The application-wide services, made and owned in one place: the HTTP
-// transport (driven by the loop), Net, GameState, GameData, I18n, Sfx and UI.
+// transport (driven by the loop), Net, GameState, GameData, I18n, Sfx,
+// Notices and UI.
 // The game's entry point makes one Services after its App; tests make their
 // own, with a data folder of their own and, when they like, their own
 // transport or server address. The instances are set while it lives and
@@ -21,7 +22,10 @@ class GameData;
 class GameState;
 class HttpTransport;
 class I18n;
+class DesktopNotifier;
 class Net;
+class Notices;
+class NotificationSink;
 class Sfx;
 class UI;
 
@@ -36,6 +40,9 @@ struct ServicesOptions {
     HttpTransport* transport = nullptr;
     // The rules document, as a resource path.
     std::string game_data_resource = "data/game.json";
+    // Where notices go; nullptr: the desktop's notifications, or none at all
+    // for a headless app (nobody sees its desktop).
+    NotificationSink* notification_sink = nullptr;
 };
 
 class Services {
@@ -55,6 +62,7 @@ class Services {
     Net& net() { return *net_; }
     GameState& state() { return *state_; }
     GameData& game_data() { return *game_data_; }
+    Notices& notices() { return *notices_; }
     I18n& i18n();
     Sfx& sfx();
     UI& ui() { return *ui_; }
@@ -72,6 +80,8 @@ class Services {
     std::unique_ptr<Net> net_;
     std::unique_ptr<GameState> state_;
     std::unique_ptr<GameData> game_data_;
+    std::unique_ptr<DesktopNotifier> desktop_notifier_;
+    std::unique_ptr<Notices> notices_;
     std::unique_ptr<UI> ui_;
 };
 

@@ -7,6 +7,7 @@
 #include "core/api_outcome.hpp"
 #include "core/i18n.hpp"
 #include "core/net.hpp"
+#include "core/notices.hpp"
 #include "core/services.hpp"
 #include "core/sfx.hpp"
 #include "core/state.hpp"
@@ -496,6 +497,8 @@ void MainShell::fetch_season() {
                                 if (!api::succeeded(r)) return;
                                 season_ = r.data;
                                 update_timer();
+                                // The notices tell when its next week begins.
+                                if (Notices::has_instance()) Notices::instance().set_season(r.data);
                             }));
 }
 

@@ -176,6 +176,8 @@ bool App::init(const AppOptions& opts) {
         }
         // After the renderer, which may make the system's window anew.
         SDL_SetWindowMinimumSize(window_, std::min(w, MIN_WINDOW_W), std::min(h, MIN_WINDOW_H));
+        // The focus comes with an event once the window manager gives it.
+        window_focused_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     canvas_ = std::make_unique<Canvas>(renderer_);
@@ -459,6 +461,12 @@ void App::set_window_shown(bool shown) {
     window_shown_changed.emit(shown);
 }
 
+void App::set_window_focused(bool focused) {
+    if (focused == window_focused_) return;
+    window_focused_ = focused;
+    window_focus_changed.emit(focused);
+}
+
 void App::request_portrait() { SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown"); }
 
 void App::quit(int code) {
@@ -497,6 +505,12 @@ void App::handle_sdl_event(const void* raw) {
                 }
                 case SDL_WINDOWEVENT_LEAVE:
                     set_hovered(nullptr);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    set_window_focused(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    set_window_focused(false);
                     break;
                 case SDL_WINDOWEVENT_HIDDEN:
                 case SDL_WINDOWEVENT_MINIMIZED:

@@ -13,7 +13,8 @@
 //      and the next timer. Never more than one drawn frame per display frame.
 // While the window is hidden or minimised nothing is drawn and every node's
 // motion sleeps (the layers are not awake); window_shown_changed tells
-// services that poll to slow down.
+// services that poll to slow down. window_focus_changed tells who cares
+// whether the player is looking at the game at all.
 // The logical canvas is 1080 units wide; its height follows the window's
 // aspect (1920 at 9:16).
 
@@ -118,6 +119,13 @@ class App {
     // What the window's events report; tests call it to play a minimised window.
     void set_window_shown(bool shown);
     Signal<bool> window_shown_changed;
+    // Whether the window has the keyboard's focus (always when headless).
+    bool window_focused() const { return window_focused_; }
+    // What the window's events report; tests call it to play another window in front.
+    void set_window_focused(bool focused);
+    Signal<bool> window_focus_changed;
+    // The player is looking at the game: the window is shown and has the focus.
+    bool in_front() const { return window_shown_ && window_focused_; }
     // Asked when the window is to be closed (default: quit()).
     std::function<void()> on_close_request;
 
@@ -217,6 +225,7 @@ class App {
     bool silenced_audio_ = false;  // this app switched sound off and switches it back on
     int windowed_w_ = 0, windowed_h_ = 0;  // the window's own size while it fills the screen
     bool window_shown_ = true;
+    bool window_focused_ = true;
     long frames_drawn_ = 0;
     bool drew_last_ = false;
     struct FrameStats;

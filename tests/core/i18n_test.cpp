@@ -265,6 +265,10 @@ const std::map<std::string, std::string>& expected_placeholders() {
         {"events.week", "%d%d"},        {"events.next_teaser", "%s"},
         {"shop.dynasty_level", "%d%s"}, {"about.version", "{v}"},
         {"net.serverError", "{n}"},     {"net.refused", "{n}"},
+        {"notice.built", "{b}"},        {"notice.trained", "{n}{troop}"},
+        {"notice.seasonWeek", "{n}"},   {"notice.citadelWeek", "{n}"},
+        {"notice.seasonStart", "{n}"},  {"notice.marchArrived", "{target}"},
+        {"notice.upgraded", "{b}{n}"},
     };
     return table;
 }
@@ -382,7 +386,7 @@ TEST(I18nTables, KeysNamedByTheRulesDocumentExist) {
 TEST(I18nTables, EveryKeyTheCodeAsksForExists) {
     Json en = shipped("en");
     static const std::regex known(
-        R"re("((?:city|map|net|app|module|season|name|settings|tutorial|battle|common|alliance|events|shop|building|troop|resource|report)\.[A-Za-z_]+)")re");
+        R"re("((?:city|map|net|app|module|season|name|settings|tutorial|battle|common|alliance|events|shop|building|troop|resource|report|notice)\.[A-Za-z_]+)")re");
     static const std::regex call(R"re(\b(?:t|tf|tr)\(\s*"([a-z][A-Za-z]*\.[A-Za-z_]+)")re");
     static const std::regex file_like(R"(\.(json|png|ogg|ttf|txt|svg|wav|tres|tscn)$)");
     size_t scanned = 0;

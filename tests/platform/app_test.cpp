@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.hpp"
 #include "platform/cli.hpp"
@@ -259,6 +260,41 @@ TEST_F(AppTest, KeysNoControlTakesGoBackConfirmOnceEach) {
     EXPECT_EQ(submitted, 1);
     EXPECT_EQ(confirms, 2);
     EXPECT_EQ(backs, 3);
+}
+
+// Whether the player looks at the game: the window shown and with the focus,
+// as the window's events report them.
+TEST_F(AppTest, TheGameIsInFrontWhileItsWindowIsShownAndFocused) {
+    {
+        App app;
+        ASSERT_TRUE(app.init(headless(108, 192)));
+        EXPECT_TRUE(app.in_front());
+        std::vector<bool> told;
+        Connection c = app.window_focus_changed.connect([&](bool f) { told.push_back(f); });
+        app.set_window_focused(false);
+        app.set_window_focused(false);
+        EXPECT_FALSE(app.in_front());
+        app.set_window_focused(true);
+        EXPECT_TRUE(app.in_front());
+        app.set_window_shown(false);
+        EXPECT_FALSE(app.in_front());
+        EXPECT_EQ(told, (std::vector<bool>{false, true}));
+    }
+
+    App windowed;
+    AppOptions o = headless(108, 192);
+    o.headless = false;
+    ASSERT_TRUE(windowed.init(o));
+    for (auto [event, focused] : {std::pair{SDL_WINDOWEVENT_FOCUS_LOST, false},
+                                  std::pair{SDL_WINDOWEVENT_FOCUS_GAINED, true}}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(event);
+        e.window.windowID = SDL_GetWindowID(SDL_RenderGetWindow(windowed.renderer()));
+        SDL_PushEvent(&e);
+        windowed.frame();
+        EXPECT_EQ(windowed.window_focused(), focused);
+    }
 }
 
 // The window's size lives in the per-user state folder; these tests give it

@@ -190,11 +190,11 @@ TEST_F(UserFolders, EachFileLivesInItsXdgFolderAndDataDirPutsThemAllInOne) {
         files::UserDir dir;
     };
     const Case cases[] = {
-        {"server_url.txt", files::UserDir::Config},   {"lang.txt", files::UserDir::Config},
-        {"sfx.json", files::UserDir::Config},         {"replay.json", files::UserDir::Config},
-        {"auth.json", files::UserDir::Data},          {"device.json", files::UserDir::Data},
-        {"onboarded.json", files::UserDir::Data},     {"window.json", files::UserDir::State},
-        {"anything_else.json", files::UserDir::Data},
+        {"server_url.txt", files::UserDir::Config}, {"lang.txt", files::UserDir::Config},
+        {"sfx.json", files::UserDir::Config},       {"replay.json", files::UserDir::Config},
+        {"auth.json", files::UserDir::Data},        {"device.json", files::UserDir::Data},
+        {"onboarded.json", files::UserDir::Data},   {"window.json", files::UserDir::State},
+        {"notices.json", files::UserDir::Config},   {"anything_else.json", files::UserDir::Data},
     };
     struct Env {
         const char *config, *data, *state;  // nullptr: unset

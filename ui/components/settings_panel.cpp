@@ -5,6 +5,7 @@
 #include "anim/tweens.hpp"
 #include "core/i18n.hpp"
 #include "core/net.hpp"
+#include "core/notices.hpp"
 #include "core/sfx.hpp"
 #include "core/ui.hpp"
 #include "platform/button.hpp"
@@ -41,6 +42,7 @@ constexpr Texts TEXTS[] = {
     {"language_heading", "settings.language"},
     {"sound_label", "settings.sound"},
     {"skip_replays_label", "battle.skipToResult"},
+    {"notices_label", "settings.notices"},  // the notices switch's row
     {"server_heading", "settings.serverUrl"},
     {"apply_url", "settings.applyUrl"},
     {"about", "settings.about"},
@@ -131,6 +133,25 @@ SettingsPanel::SettingsPanel() {
     skip_replays_->set_color_override("knob", palette::theme::FIELD_BG);
     skip_replays_->toggled.connect(lifetime(), [](bool on) {
         ReplaySetting::set_skip_to_result(on);
+        Sfx::instance().play("click");
+    });
+
+    auto* notices_row = col->add<HBox>(20);
+    notices_row->name = "notices_row";
+    auto* notices_label = notices_row->add<Label>(i18n.t("settings.notices"));
+    notices_label->name = "notices_label";
+    notices_label->h_expand = true;
+    notices_label->v_flag = SizeFlag::Center;
+    notices_label->set_color(INK);
+    notices_ = notices_row->add<Switch>(
+        "", Notices::has_instance() ? Notices::instance().enabled() : true);
+    notices_->name = "notices_switch";
+    notices_->v_flag = SizeFlag::Center;
+    notices_->set_color_override("track_on", palette::theme::GOLD);
+    notices_->set_color_override("track_off", palette::theme::DISABLED_BG);
+    notices_->set_color_override("knob", palette::theme::FIELD_BG);
+    notices_->toggled.connect(lifetime(), [](bool on) {
+        if (Notices::has_instance()) Notices::instance().set_enabled(on);
         Sfx::instance().play("click");
     });
 

@@ -1,10 +1,11 @@
 #pragma once
 // The full-screen dialog behind the gear button: the language (EN, RO), the
 // interface sounds, whether battle reports show their outcome at once instead
-// of playing their replay, and, revealed by tapping the title five times, the
-// game server's address (for pointing the client at another deployment). A
-// language chosen here relabels the panel at once; what it changes is stored
-// by I18n, Sfx, ReplaySetting and Net.
+// of playing their replay, whether the desktop tells when work is done
+// (Notices), and, revealed by tapping the title five times, the game server's
+// address (for pointing the client at another deployment). A language chosen
+// here relabels the panel at once; what it changes is stored by I18n, Sfx,
+// ReplaySetting, Notices and Net.
 
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ class SettingsPanel : public Control {
     Button& language_button(const std::string& code);
     Switch& sound_switch() { return *sound_; }
     Switch& skip_replays_switch() { return *skip_replays_; }
+    Switch& notices_switch() { return *notices_; }
     TextField& url_field() { return *url_; }
     Button& apply_button() { return *apply_; }
     Button& close_button() { return *close_btn_; }
@@ -62,6 +64,7 @@ class SettingsPanel : public Control {
     std::vector<std::pair<std::string, Button*>> languages_;
     Switch* sound_ = nullptr;
     Switch* skip_replays_ = nullptr;
+    Switch* notices_ = nullptr;
     VBox* server_section_ = nullptr;
     TextField* url_ = nullptr;
     Button* apply_ = nullptr;

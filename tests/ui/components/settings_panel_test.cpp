@@ -1,6 +1,6 @@
 // The settings panel on the UI overlay of a headless game: the hidden server
-// section, the language buttons, the sound and skip-replays switches, the
-// address, closing.
+// section, the language buttons, the sound, skip-replays and notices
+// switches, the address, closing.
 
 #include "ui/components/settings_panel.hpp"
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/net.hpp"
+#include "core/notices.hpp"
 #include "platform/button.hpp"
 #include "platform/containers.hpp"
 #include "platform/label.hpp"
@@ -132,6 +133,21 @@ TEST_F(SettingsPanelTest, TheSkipReplaysSwitchIsStoredAndShownAgain) {
     // A file that is not what it should be reads as off.
     env.write("replay.json", "{skip");
     EXPECT_FALSE(ReplaySetting::skip_to_result());
+}
+
+TEST_F(SettingsPanelTest, TheNoticesSwitchIsStoredAndShownAgain) {
+    open();
+    ASSERT_TRUE(panel->notices_switch().on());
+    env.tap(panel->notices_switch());
+    EXPECT_FALSE(Notices::instance().enabled());
+    EXPECT_EQ(json::decode(file("notices.json")).value(), (Json{{"enabled", false}}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"click"}));
+    panel->close();
+    env.advance(0.2);
+    open();
+    EXPECT_FALSE(panel->notices_switch().on());
+    env.tap(panel->notices_switch());
+    EXPECT_TRUE(Notices::instance().enabled());
 }
 
 TEST_F(SettingsPanelTest, ApplyingAnEmptyAddressRestoresTheDefaultAndSaysSaved) {
