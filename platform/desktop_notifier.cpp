@@ -1,5 +1,6 @@
 #include "platform/desktop_notifier.hpp"
 
+#include <gio/gio.h>
 #include <libnotify/notify.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@ DesktopNotifier::DesktopNotifier(std::string app_name, std::string icon, std::st
 
 DesktopNotifier::~DesktopNotifier() {
     if (initialised_) notify_uninit();
+    if (bus_) g_object_unref(static_cast<GDBusConnection*>(bus_));
 }
 
 bool DesktopNotifier::session_bus_named() {
@@ -31,6 +33,20 @@ bool DesktopNotifier::show(const std::string& text) {
     // Without a named bus GLib would try to start one through the X server;
     // a game has no business doing that for a notice.
     if (text.empty() || !session_bus_named()) return false;
+    auto* bus = static_cast<GDBusConnection*>(bus_);
+    if (bus && g_dbus_connection_is_closed(bus)) {
+        g_object_unref(bus);
+        bus_ = bus = nullptr;
+    }
+    if (!bus) {
+        // libnotify talks over this same shared connection.
+        GError* error = nullptr;
+        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        if (error) g_error_free(error);
+        if (!bus) return false;
+        g_dbus_connection_set_exit_on_close(bus, false);
+        bus_ = bus;
+    }
     if (!initialised_) {
         if (!notify_init(app_name_.c_str())) return false;
         initialised_ = true;

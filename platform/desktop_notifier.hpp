@@ -47,6 +47,9 @@ class DesktopNotifier final : public NotificationSink {
     std::string icon_;
     std::string desktop_entry_;
     bool initialised_ = false;
+    // The session bus, held so that its loss does not end the game (GLib
+    // ends a process whose shared session bus closes, unless told not to).
+    void* bus_ = nullptr;
 };
 
 }  // namespace tw
