@@ -11,6 +11,7 @@
 
 #include "core/game_data.hpp"
 #include "core/net.hpp"
+#include "core/notices.hpp"
 #include "tests/main/shell_env.hpp"
 
 namespace tw {
@@ -23,6 +24,7 @@ TEST(Services, SetTheirInstancesAndClearThemWhenTheyGo) {
     EXPECT_EQ(&Net::instance(), &env.services->net());
     EXPECT_EQ(&GameState::instance(), &env.services->state());
     EXPECT_EQ(&UI::instance(), &env.services->ui());
+    EXPECT_EQ(&Notices::instance(), &env.services->notices());
     EXPECT_EQ(&game_data(), &env.services->game_data());
     EXPECT_TRUE(game_data().is_ready());
     EXPECT_FALSE(game_data().buildings().empty());
@@ -31,6 +33,7 @@ TEST(Services, SetTheirInstancesAndClearThemWhenTheyGo) {
     EXPECT_FALSE(Net::has_instance());
     EXPECT_FALSE(GameState::has_instance());
     EXPECT_FALSE(UI::has_instance());
+    EXPECT_FALSE(Notices::has_instance());
 }
 
 TEST(Services, AnAddressForTheRunLeavesTheStoredOneAsItWas) {
