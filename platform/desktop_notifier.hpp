@@ -35,7 +35,8 @@ class DesktopNotifier final : public NotificationSink {
 
     // A synchronous call over the session bus, quick when a daemon runs (the
     // game calls it only while it is not in front, so no frame the player
-    // watches waits on it).
+    // watches waits on it). GIO keeps a worker thread of its own for the
+    // bus's traffic; nothing of the game runs on it.
     bool show(const std::string& text) override;
 
     // Whether this session names a bus at all: DBUS_SESSION_BUS_ADDRESS, or
