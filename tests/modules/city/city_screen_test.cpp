@@ -27,6 +27,8 @@
 #include "modules/city/city_camera.hpp"
 #include "modules/city/city_ground.hpp"
 #include "modules/city/tutorial.hpp"
+#include "ui/components/world_text.hpp"
+#include "ui/theme/palette.hpp"
 #include "platform/app.hpp"
 #include "platform/button.hpp"
 #include "platform/files.hpp"
@@ -149,13 +151,19 @@ class CityScreenTest : public ::testing::Test {
         for (auto& c : p.children()) n += c->name == "sparks" && !c->is_queued_for_free() ? 1 : 0;
         return n;
     }
-    // Floating texts on a plot: its labels drawn above their siblings.
+    // Floating texts on a plot: the labels on its floaters' holders.
+    static std::vector<Label*> floater_labels(const BuildingPlot& p) {
+        std::vector<Label*> out;
+        for (auto& h : p.children())
+            if (h->name == "floater" && !h->is_queued_for_free())
+                for (auto& c : h->children())
+                    if (auto* l = dynamic_cast<Label*>(c.get()); l && !l->is_queued_for_free())
+                        out.push_back(l);
+        return out;
+    }
     static std::vector<std::string> floaters(const BuildingPlot& p) {
         std::vector<std::string> out;
-        for (auto& c : p.children())
-            if (auto* l = dynamic_cast<Label*>(c.get());
-                l && l->z_index > 0 && !l->is_queued_for_free())
-                out.push_back(l->text());
+        for (Label* l : floater_labels(p)) out.push_back(l->text());
         return out;
     }
 
@@ -184,6 +192,40 @@ TEST_F(CityScreenTest, WheelZoomStopsAtItsLimits) {
     wheel(-1, 20);
     EXPECT_FLOAT_EQ(s.camera().zoom, CityCamera::zoom_floor(s.size()));
     EXPECT_GE(s.camera().zoom * CityDefs::LAND.y, s.size().y);
+}
+
+// Every text on the world (level badges, locks, countdowns, the rising
+// numbers) reads at the theme's smallest size or more on the screen, at the
+// start zoom and at the smallest one, and stands on a plate or an outline.
+TEST_F(CityScreenTest, WorldTextsAreReadableAtEveryZoom) {
+    CityScreen& s = make_screen();
+    const int64_t now = Loop::get().unix_ms();
+    DocOptions o;
+    o.buildings = {building("townHall", 2), building("lumberMill", 1),
+                   building("quarry", 1, now + 30'000)};
+    o.production.set("wood", 3600);
+    apply(o);
+    for (bool smallest : {false, true}) {
+        if (smallest) wheel(-1, 20);
+        SCOPED_TRACE(s.camera().zoom);
+        s.show_production();
+        s.plot("townHall")->celebrate();
+        app.frame(FRAME);
+        std::vector<const Label*> seen;
+        for (std::string_view type : CityDefs::ORDER) {
+            const BuildingPlot& p = *s.plot(type);
+            for (const WorldText* w : {&p.level_badge(), &p.lock_label(), &p.countdown()})
+                if (w->visible()) seen.push_back(&w->label());
+            for (const Label* l : floater_labels(p)) seen.push_back(l);
+        }
+        // Two built, one locked, one under construction, a rising number and a level-up.
+        EXPECT_GE(seen.size(), 6u);
+        for (const Label* l : seen) {
+            const float on_screen = l->style().size * l->global_transform().a;
+            EXPECT_GE(on_screen + 1e-3f, palette::MIN_TEXT_SIZE) << l->text();
+            EXPECT_GT(l->style().outline_width, 0.f) << l->text();
+        }
+    }
 }
 
 // The smallest zoom covers the view with land at every size the game runs
