@@ -25,6 +25,7 @@
 #include "platform/loop.hpp"
 #include "platform/random.hpp"
 #include "platform/theme.hpp"
+#include "ui/components/icon.hpp"
 #include "ui/components/name_prompt.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
@@ -70,22 +71,9 @@ class Backdrop : public Control {
     }
 };
 
-// A resource's icon: a rounded square in its colour with a darker border.
-class ResourceIcon : public Control {
-  public:
-    explicit ResourceIcon(Color c) : color_(c) {
-        mouse_filter = MouseFilter::Ignore;
-        custom_min_size = {44, 44};
-    }
-    void draw(Canvas& canvas) override {
-        StyleBox box = StyleBox::flat(color_, 10, 3, color_.darkened(0.3f));
-        float side = std::min(size().x, size().y);
-        canvas.style_box({(size().x - side) / 2, (size().y - side) / 2, side, side}, box);
-    }
-
-  private:
-    Color color_;
-};
+constexpr float RESOURCE_ICON_SIZE = 48;
+constexpr float TAB_ICON_SIZE = 50;
+constexpr float TAB_FONT_SIZE = 28;
 
 StyleBox band_box(Color bg, Color edge) {
     StyleBox box = StyleBox::flat(bg, 0, 3, edge);
@@ -97,7 +85,8 @@ void style_tab_button(Button& b) {
     plain.margins(8, 10, 8, 10);
     StyleBox hover = StyleBox::flat(TAB_HOVER_BG, 18);
     hover.margins(8, 10, 8, 10);
-    StyleBox pressed = StyleBox::flat(TAB_PRESSED_BG, 18, 2, TAB_PRESSED_BG.lightened(0.2f));
+    // The selected tab stands out: a lighter pill with a gold rim.
+    StyleBox pressed = StyleBox::flat(TAB_PRESSED_BG, 18, 3, palette::theme::GOLD);
     pressed.margins(8, 10, 8, 10);
     b.set_box_override("normal", plain);
     b.set_box_override("hover", hover);
@@ -106,8 +95,9 @@ void style_tab_button(Button& b) {
     b.set_color_override("text", TAB_TEXT);
     b.set_color_override("text_hover", TAB_PRESSED_TEXT);
     b.set_color_override("text_pressed", TAB_PRESSED_TEXT);
-    b.set_font_size(30);
+    b.set_font_size(TAB_FONT_SIZE);
     b.set_text_overflow(Overflow::Ellipsis);
+    b.set_icon_above(true);
 }
 
 bool is_tab(std::string_view id) {
@@ -227,7 +217,7 @@ void MainShell::build_hud() {
         box.margins(12, 4, 12, 4);
         chip->set_style(box);
         auto* row = chip->add<HBox>(12);
-        auto* icon = row->add<ResourceIcon>(resource_color(res));
+        auto* icon = row->add<Icon>(res, RESOURCE_ICON_SIZE);
         icon->v_flag = SizeFlag::Center;
         auto* col = row->add<VBox>(0);
         col->h_expand = true;
@@ -296,6 +286,7 @@ void MainShell::build_tab_bar() {
         b->h_expand = true;
         b->set_focusable(false);
         style_tab_button(*b);
+        b->set_icon(Icon::texture(id), {TAB_ICON_SIZE, TAB_ICON_SIZE});
         std::string tab = id;
         b->pressed.connect(lifetime(), [this, tab] {
             Sfx::instance().play("switch");

@@ -14,6 +14,7 @@
 #include "core/state.hpp"
 #include "core/ui.hpp"
 #include "platform/controls.hpp"
+#include "ui/components/icon.hpp"
 #include "ui/components/motion_slot.hpp"
 #include "ui/components/num_fmt.hpp"
 
@@ -31,30 +32,12 @@ constexpr float SECTION_SIZE = 30;
 constexpr float TEXT_SIZE = 30;
 constexpr float NOTE_SIZE = 28;
 constexpr float AMOUNT_SIZE = 32;
-constexpr float ICON_SIZE = 30;
+constexpr float ICON_SIZE = 40;
 constexpr float CLOSE_SIZE = 80;
 constexpr float ACTION_HEIGHT = 88;
 constexpr float TOGGLE_HEIGHT = 72;
 
 std::string tr(std::string_view key) { return I18n::instance().t(key); }
-
-// A resource's small square: its colour with a darker rim.
-class ResourceIcon : public Control {
-public:
-    explicit ResourceIcon(Color c) : color_(c) {
-        mouse_filter = MouseFilter::Ignore;
-        custom_min_size = {ICON_SIZE, ICON_SIZE};
-        h_flag = SizeFlag::Center;
-        v_flag = SizeFlag::Center;
-    }
-    void draw(Canvas& canvas) override {
-        StyleBox box = StyleBox::flat(color_, 7, 3, color_.darkened(0.4f));
-        canvas.style_box({{0, 0}, size()}, box);
-    }
-
-private:
-    Color color_;
-};
 
 bool has_record(const Json& def, std::string_view key) {
     const Json* f = json::field(def, key);
@@ -69,13 +52,6 @@ std::string building_name(const Json& def, std::string_view type) {
 }
 
 }  // namespace
-
-Color BuildingSheet::res_color(std::string_view resource) {
-    if (resource == "wood") return Color::hex("#8a5a2b");
-    if (resource == "stone") return Color::hex("#8a8f98");
-    if (resource == "gold") return Color::hex("#e3b23c");
-    return Color::hex("#8a8f98");
-}
 
 BuildingSheet::BuildingSheet() {
     name = "building_sheet";
@@ -192,7 +168,7 @@ void BuildingSheet::add_separator() {
 void BuildingSheet::add_cost_item(HBox& row, std::string_view resource, double amount, Label** out) {
     auto* item = row.add<HBox>(8);
     item->name = "cost_" + std::string(resource);
-    item->add<ResourceIcon>(res_color(resource));
+    item->add<Icon>(resource, ICON_SIZE)->v_flag = SizeFlag::Center;
     Label* l = add_label(*item, NumFmt::compact(amount), AMOUNT_SIZE, Color::hex(INK));
     l->v_flag = SizeFlag::Center;
     l->name = "cost_" + std::string(resource) + "_amount";
@@ -331,7 +307,10 @@ ResourceAmounts BuildingSheet::training_cost(const Json& troop_def, int64_t coun
 void BuildingSheet::build_trainer() {
     auto* box = content_->add<VBox>(12);
     box->name = "sheet_trainer";
-    add_label(*box, tr("city.trainTroops"), SECTION_SIZE + 2, Color::hex(WOOD));
+    auto* title = box->add<HBox>(10);
+    title->add<Icon>("troops", ICON_SIZE)->v_flag = SizeFlag::Center;
+    add_label(*title, tr("city.trainTroops"), SECTION_SIZE + 2, Color::hex(WOOD))->v_flag =
+        SizeFlag::Center;
 
     auto* toggles = box->add<HBox>(12);
     toggles->name = "troop_buttons";
@@ -452,6 +431,7 @@ void BuildingSheet::build_upgrade() {
         Button* help = add_button(*box, tr("city.askHelp"));
         help->name = "sheet_help";
         help->custom_min_size = {0, ACTION_HEIGHT};
+        help->set_icon(Icon::texture("help"), {ICON_SIZE + 12, ICON_SIZE + 12});
         help->pressed.connect(help->lifetime(), [this] { on_help(); });
         return;
     }
@@ -485,8 +465,10 @@ void BuildingSheet::build_upgrade() {
     auto* spacer = row->add<Control>();
     spacer->h_expand = true;
     spacer->mouse_filter = MouseFilter::Ignore;
-    Label* time = add_label(*row, "⏱ " + NumFmt::duration(Formulas::build_time_seconds(def, target)), AMOUNT_SIZE,
-                            Color::hex(INK));
+    auto* time_item = row->add<HBox>(8);
+    time_item->add<Icon>("timer", ICON_SIZE)->v_flag = SizeFlag::Center;
+    Label* time = add_label(*time_item, NumFmt::duration(Formulas::build_time_seconds(def, target)),
+                            AMOUNT_SIZE, Color::hex(INK));
     time->name = "sheet_time";
     time->v_flag = SizeFlag::Center;
 

@@ -49,8 +49,6 @@ public:
     static constexpr const char* GOOD = "#2f7d4f";
     static constexpr const char* WOOD = "#6b4a2b";
     static constexpr const char* MUTED = "#8a6f49";
-    // The colour of a resource's icon (wood, stone, gold); grey for others.
-    static Color res_color(std::string_view resource);
 
     static constexpr float SLIDE_DISTANCE = 500;
     static constexpr double OPEN_SECONDS = 0.3;

@@ -18,6 +18,7 @@
 #include "platform/particles.hpp"
 #include "platform/progress_bar.hpp"
 #include "platform/texture.hpp"
+#include "ui/components/icon.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/world_sprite.hpp"
 #include "ui/components/world_text.hpp"
@@ -166,6 +167,7 @@ void BuildingPlot::setup(std::string_view building_type) {
     lock_ = add_world_text(*this, {0, 48}, LOCK_SIZE, pal::LOCK_TEXT);
     lock_->name = "lock_label";
     lock_->set_plate(pal::PLATE, pal::PLATE_EDGE);
+    lock_->set_icon(Icon::texture("lock"));
     plus_ = add_label(*this, {-16, -36}, 60, WHITE, 5);
     plus_->name = "plus_sign";
     set_fitted_text(*plus_, "+");

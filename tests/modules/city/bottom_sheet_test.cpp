@@ -168,7 +168,7 @@ TEST_F(BuildingSheetTest, CostBlockShowsTheNextLevelsCostAndTime) {
     EXPECT_EQ(text("cost_wood_amount"), "405");
     EXPECT_EQ(text("cost_stone_amount"), "338");
     EXPECT_EQ(text("cost_gold_amount"), "68");
-    EXPECT_EQ(text("sheet_time"), "⏱ 41s");
+    EXPECT_EQ(text("sheet_time"), "41s");
     EXPECT_EQ(text("sheet_title"), "Town Hall");
     EXPECT_EQ(text("sheet_level"), I18n::instance().tf("city.level", "n", 3));
 
