@@ -17,6 +17,7 @@
 #include "ui/components/icon.hpp"
 #include "ui/components/motion_slot.hpp"
 #include "ui/components/num_fmt.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -87,6 +88,7 @@ BuildingSheet::BuildingSheet() {
     if (GameState::has_instance()) {
         ticked_conn_ = GameState::instance().resources_ticked.connect([this](const ResourceAmounts& live) {
             if (open_ && !cost_rows_.empty()) refresh_affordability(live);
+            if (open_) refresh_notes(live);
         });
     }
 }
@@ -99,6 +101,10 @@ BuildingSheet::~BuildingSheet() {
 
 void BuildingSheet::open_for(const std::string& type) {
     type_ = type;
+    // The trainer opens at an amount the balance pays for.
+    if (type_ == "barracks")
+        train_count_ = std::min(train_count_, affordable_count(game_data().troop(selected_troop_),
+                                                               GameState::instance().live_resources()));
     rebuild();
     show();
     open_ = true;
@@ -190,6 +196,9 @@ void BuildingSheet::rebuild() {
     action_button_ = nullptr;
     training_cost_ = nullptr;
     count_label_ = nullptr;
+    missing_ = nullptr;
+    train_missing_ = nullptr;
+    busy_note_ = nullptr;
 
     build_header();
     build_effect();
@@ -200,6 +209,7 @@ void BuildingSheet::rebuild() {
     add_separator();
     build_upgrade();
     refresh_affordability(GameState::instance().live_resources());
+    refresh_notes(GameState::instance().live_resources());
 
     // Content built while a command is on its way stays locked until it ends.
     if (busy_)
@@ -236,19 +246,92 @@ void BuildingSheet::build_header() {
     x->set_box_override("disabled", StyleBox::flat(CLOSE_BG.darkened(0.1f), CLOSE_SIZE / 2, 3,
                                                    PANEL_EDGE.with_alpha(0.5f)));
     x->pressed.connect(x->lifetime(), [this] { close(); });
+
+    // What the building is for, when the texts say.
+    const std::string desc_key = "city.desc." + type_;
+    if (const std::string desc_text = tr(desc_key); desc_text != desc_key) {
+        Label* desc = add_label(*content_, desc_text, NOTE_SIZE, palette::theme::MUTED);
+        desc->name = "sheet_desc";
+        desc->set_wrap(true);
+    }
 }
 
 std::string BuildingSheet::locked_text(const Json& def, const Json& levels) {
     const I18n& i18n = I18n::instance();
     auto need = Formulas::missing_requirement(def, levels);
     // The requirement still missing, which is the town hall's first of all.
-    if (!need || need->building == "townHall")
+    const std::string building = need ? need->building : "townHall";
+    const int64_t now = json::integer(levels, building, 0);
+    if (building == "townHall")
         return i18n.tf(
-            "city.locked", "n",
-            need ? need->level : json::integer(json::object(def, "unlock"), "townHall", 1));
+            "city.locked",
+            {{"n", need ? need->level : json::integer(json::object(def, "unlock"), "townHall", 1)},
+             {"now", now}});
     return i18n.tf("city.lockedBy",
                    {{"b", building_name(game_data().building(need->building), need->building)},
-                    {"n", need->level}});
+                    {"n", need->level},
+                    {"now", now}});
+}
+
+std::string BuildingSheet::missing_text(const ResourceAmounts& cost, const ResourceAmounts& live,
+                                        const ResourceAmounts& per_hour, double capacity) {
+    const I18n& i18n = I18n::instance();
+    std::string list, why;
+    double seconds = 0;
+    for (const char* res : RESOURCES) {
+        const double lack = std::ceil(cost.get(res) - live.get(res));
+        if (lack <= 0) continue;
+        if (!list.empty()) list += ", ";
+        list += NumFmt::compact(lack) + " " + tr(std::string("resource.") + res);
+        if (!why.empty()) continue;
+        if (capacity > 0 && cost.get(res) > capacity)
+            why = tr("city.overStorage");
+        else if (per_hour.get(res) <= 0)
+            why = i18n.tf("city.noIncome", "r", tr(std::string("resource.") + res));
+        else
+            seconds = std::max(seconds, lack / per_hour.get(res) * 3600.0);
+    }
+    if (list.empty()) return "";
+    std::string text = i18n.tf("city.missing", "list", list);
+    text += " · ";
+    text += why.empty() ? i18n.tf("city.enoughIn", "t",
+                                  NumFmt::duration(static_cast<int64_t>(std::ceil(seconds))))
+                        : why;
+    return text;
+}
+
+std::string BuildingSheet::busy_text(const std::string& building, int64_t end_ms, int64_t now_ms) {
+    return I18n::instance().tf("city.busyWith",
+                               {{"b", building}, {"t", NumFmt::countdown(end_ms, now_ms)}});
+}
+
+int BuildingSheet::affordable_count(const Json& troop_def, const ResourceAmounts& live) {
+    const ResourceAmounts one = training_cost(troop_def, 1);
+    int count = TRAIN_MAX;
+    for (const char* res : RESOURCES)
+        if (one.get(res) > 0)
+            count = std::min(count, static_cast<int>(std::floor(live.get(res) / one.get(res))));
+    return std::clamp(count, TRAIN_MIN, TRAIN_MAX);
+}
+
+void BuildingSheet::refresh_notes(const ResourceAmounts& live) {
+    GameState& gs = GameState::instance();
+    if (missing_) {
+        const Json def = game_data().building(type_);
+        const std::string text =
+            missing_text(Formulas::building_cost(def, gs.building_level(type_) + 1), live,
+                         gs.production(), gs.capacity());
+        missing_->set_text(text);
+        missing_->set_visible(!text.empty());
+    }
+    if (train_missing_) {
+        const std::string text =
+            missing_text(training_cost(game_data().troop(selected_troop_), train_count_), live,
+                         gs.production(), gs.capacity());
+        train_missing_->set_text(text);
+        train_missing_->set_visible(!text.empty());
+    }
+    if (busy_note_) busy_note_->set_text(busy_text(busy_building_, busy_end_ms_, gs.now_ms()));
 }
 
 std::string BuildingSheet::effect_value(const Json& def, std::string_view type, int64_t level) {
@@ -347,6 +430,10 @@ void BuildingSheet::build_trainer() {
 
     training_cost_ = box->add<HBox>(18);
     training_cost_->name = "train_cost";
+    train_missing_ = add_label(*box, "", NOTE_SIZE, Color::hex(DANGER));
+    train_missing_->name = "train_missing";
+    train_missing_->set_wrap(true);
+    train_missing_->hide();
     refresh_training_cost();
 
     Button* train = add_button(*box, tr("city.train"));
@@ -401,6 +488,7 @@ void BuildingSheet::refresh_training_cost() {
         l->name = std::string("train_cost_") + res;
         l->set_color(Color::hex(amount > live.get(res) ? DANGER : INK));
     }
+    refresh_notes(live);
 }
 
 // --- Upgrade section -------------------------------------------------------------------
@@ -472,12 +560,22 @@ void BuildingSheet::build_upgrade() {
     time->name = "sheet_time";
     time->v_flag = SizeFlag::Center;
 
+    missing_ = add_label(*box, "", NOTE_SIZE, Color::hex(DANGER));
+    missing_->name = "sheet_missing";
+    missing_->set_wrap(true);
+    missing_->hide();
+
     bool enabled = true;
     if (target > allowed) {
-        note("city.capReached", Color::hex(DANGER));
+        // Only the town hall caps a building: it must reach the target level first.
+        note("", Color::hex(DANGER))->set_text(I18n::instance().tf("city.capReached", "n", target));
         enabled = false;
     } else if (another_running) {
-        note("city.underConstruction", Color::hex(MUTED));
+        const std::string other = json::str(gs.current_construction(), "type");
+        busy_building_ = building_name(game_data().building(other), other);
+        busy_end_ms_ = gs.construction_end_ms(other).value_or(gs.now_ms());
+        busy_note_ = note("", Color::hex(MUTED));
+        busy_note_->set_text(busy_text(busy_building_, busy_end_ms_, gs.now_ms()));
         enabled = false;
     }
     action_button_ = add_button(*box, level == 0 ? tr("city.build") : I18n::instance().tf("city.upgradeTo", "n", target));
