@@ -23,9 +23,9 @@ namespace tw {
 
 namespace {
 
-const Color PANEL_BG = Color::hex("#f6ecd4");
-const Color PANEL_EDGE = Color::hex("#a9834d");
-const Color CLOSE_BG = Color::hex("#ead9b3");
+constexpr Color PANEL_BG = palette::theme::PANEL_BG;
+constexpr Color PANEL_EDGE = palette::theme::PANEL_EDGE;
+constexpr Color CLOSE_BG = palette::city::CLOSE_BG;
 
 constexpr float TITLE_SIZE = 44;
 constexpr float SUBTITLE_SIZE = 28;
@@ -69,7 +69,7 @@ BuildingSheet::BuildingSheet() {
     panel_->mouse_filter = MouseFilter::Stop;
     StyleBox box = StyleBox::flat(PANEL_BG, 30, 3, PANEL_EDGE);
     box.margins(34, 24, 34, 24 + BOTTOM_BLEED);
-    box.shadow = BLACK.with_alpha(0.3f);
+    box.shadow = palette::city::SHEET_SHADOW;
     box.shadow_size = 26;
     box.shadow_offset = {0, -6};
     panel_->set_style(box);
@@ -175,7 +175,7 @@ void BuildingSheet::add_cost_item(HBox& row, std::string_view resource, double a
     auto* item = row.add<HBox>(8);
     item->name = "cost_" + std::string(resource);
     item->add<Icon>(resource, ICON_SIZE)->v_flag = SizeFlag::Center;
-    Label* l = add_label(*item, NumFmt::compact(amount), AMOUNT_SIZE, Color::hex(INK));
+    Label* l = add_label(*item, NumFmt::compact(amount), AMOUNT_SIZE, INK);
     l->v_flag = SizeFlag::Center;
     l->name = "cost_" + std::string(resource) + "_amount";
     if (out) *out = l;
@@ -224,11 +224,11 @@ void BuildingSheet::build_header() {
     row->name = "sheet_header";
     auto* titles = row->add<VBox>(2);
     titles->h_expand = true;
-    Label* title = add_label(*titles, building_name(def, type_), TITLE_SIZE, Color::hex(WOOD));
+    Label* title = add_label(*titles, building_name(def, type_), TITLE_SIZE, WOOD);
     title->name = "sheet_title";
     title->set_overflow(Overflow::Ellipsis);
     Label* lv = add_label(*titles, I18n::instance().tf("city.level", "n", level), SUBTITLE_SIZE,
-                          Color::hex(MUTED));
+                          MUTED);
     lv->name = "sheet_level";
 
     Button* x = add_button(*row, "✕");
@@ -236,13 +236,13 @@ void BuildingSheet::build_header() {
     x->custom_min_size = {CLOSE_SIZE, CLOSE_SIZE};
     x->v_flag = SizeFlag::Begin;
     x->set_font_size(34);
-    for (const char* state : {"text", "text_hover", "text_focus"}) x->set_color_override(state, Color::hex(WOOD));
+    for (const char* state : {"text", "text_hover", "text_focus"}) x->set_color_override(state, WOOD);
     x->set_color_override("text_pressed", PANEL_BG);
     x->set_color_override("text_disabled", PANEL_EDGE);
     StyleBox round = StyleBox::flat(CLOSE_BG, CLOSE_SIZE / 2, 3, PANEL_EDGE);
     x->set_box_override("normal", round);
     x->set_box_override("hover", StyleBox::flat(CLOSE_BG.lightened(0.2f), CLOSE_SIZE / 2, 3, PANEL_EDGE));
-    x->set_box_override("pressed", StyleBox::flat(PANEL_EDGE, CLOSE_SIZE / 2, 3, Color::hex(WOOD)));
+    x->set_box_override("pressed", StyleBox::flat(PANEL_EDGE, CLOSE_SIZE / 2, 3, WOOD));
     x->set_box_override("disabled", StyleBox::flat(CLOSE_BG.darkened(0.1f), CLOSE_SIZE / 2, 3,
                                                    PANEL_EDGE.with_alpha(0.5f)));
     x->pressed.connect(x->lifetime(), [this] { close(); });
@@ -363,16 +363,16 @@ void BuildingSheet::build_effect() {
     auto* box = content_->add<VBox>(4);
     box->name = "sheet_effect";
     Label* title = add_label(*box, tr(has_record(def, "production") ? "city.production" : "city.effect"),
-                             SECTION_SIZE, Color::hex(MUTED));
+                             SECTION_SIZE, MUTED);
     title->name = "sheet_effect_title";
 
     auto* line = box->add<HBox>(14);
     line->name = "sheet_effect_line";
     Label* n = add_label(*line, tr("city.now") + ": " + (now.empty() ? std::string("—") : now), TEXT_SIZE,
-                         Color::hex(INK));
+                         INK);
     n->name = "sheet_effect_now";
-    add_label(*line, "→", TEXT_SIZE, Color::hex(MUTED));
-    Label* x = add_label(*line, tr("city.next") + ": " + next, TEXT_SIZE, Color::hex(GOOD));
+    add_label(*line, "→", TEXT_SIZE, MUTED);
+    Label* x = add_label(*line, tr("city.next") + ": " + next, TEXT_SIZE, GOOD);
     x->name = "sheet_effect_next";
 }
 
@@ -392,7 +392,7 @@ void BuildingSheet::build_trainer() {
     box->name = "sheet_trainer";
     auto* title = box->add<HBox>(10);
     title->add<Icon>("troops", ICON_SIZE)->v_flag = SizeFlag::Center;
-    add_label(*title, tr("city.trainTroops"), SECTION_SIZE + 2, Color::hex(WOOD))->v_flag =
+    add_label(*title, tr("city.trainTroops"), SECTION_SIZE + 2, WOOD)->v_flag =
         SizeFlag::Center;
 
     auto* toggles = box->add<HBox>(12);
@@ -413,7 +413,7 @@ void BuildingSheet::build_trainer() {
 
     auto* count_row = box->add<HBox>(16);
     count_row->name = "train_count_row";
-    Label* count_title = add_label(*count_row, tr("city.count"), TEXT_SIZE, Color::hex(INK));
+    Label* count_title = add_label(*count_row, tr("city.count"), TEXT_SIZE, INK);
     count_title->v_flag = SizeFlag::Center;
     auto* slider = count_row->add<Slider>(TRAIN_MIN, TRAIN_MAX, 1, train_count_);
     slider->name = "train_slider";
@@ -422,7 +422,7 @@ void BuildingSheet::build_trainer() {
     slider->value_changed.connect(slider->lifetime(), [this](double v) {
         set_train_count(static_cast<int>(std::lround(v)));
     });
-    count_label_ = add_label(*count_row, std::to_string(train_count_), AMOUNT_SIZE, Color::hex(INK));
+    count_label_ = add_label(*count_row, std::to_string(train_count_), AMOUNT_SIZE, INK);
     count_label_->name = "train_count";
     count_label_->custom_min_size = {56, 0};
     count_label_->set_h_align(HAlign::Right);
@@ -430,7 +430,7 @@ void BuildingSheet::build_trainer() {
 
     training_cost_ = box->add<HBox>(18);
     training_cost_->name = "train_cost";
-    train_missing_ = add_label(*box, "", NOTE_SIZE, Color::hex(DANGER));
+    train_missing_ = add_label(*box, "", NOTE_SIZE, DANGER);
     train_missing_->name = "train_missing";
     train_missing_->set_wrap(true);
     train_missing_->hide();
@@ -451,7 +451,7 @@ void BuildingSheet::build_trainer() {
             first = false;
             text += std::to_string(json::integer(e, "count", 0)) + " " + tr("troop." + json::str(e, "troop"));
         }
-        Label* q = add_label(*box, text, NOTE_SIZE, Color::hex(MUTED));
+        Label* q = add_label(*box, text, NOTE_SIZE, MUTED);
         q->name = "train_queue";
         q->set_wrap(true);
     }
@@ -476,7 +476,7 @@ void BuildingSheet::refresh_training_cost() {
         child->hide();
         child->queue_free();
     }
-    Label* title = add_label(*training_cost_, tr("city.cost") + ":", TEXT_SIZE, Color::hex(INK));
+    Label* title = add_label(*training_cost_, tr("city.cost") + ":", TEXT_SIZE, INK);
     title->v_flag = SizeFlag::Center;
     ResourceAmounts cost = training_cost(game_data().troop(selected_troop_), train_count_);
     ResourceAmounts live = GameState::instance().live_resources();
@@ -486,7 +486,7 @@ void BuildingSheet::refresh_training_cost() {
         Label* l = nullptr;
         add_cost_item(*training_cost_, res, amount, &l);
         l->name = std::string("train_cost_") + res;
-        l->set_color(Color::hex(amount > live.get(res) ? DANGER : INK));
+        l->set_color(amount > live.get(res) ? DANGER : INK);
     }
     refresh_notes(live);
 }
@@ -515,7 +515,7 @@ void BuildingSheet::build_upgrade() {
     };
 
     if (gs.is_building(type_)) {
-        note("city.underConstruction", Color::hex(MUTED));
+        note("city.underConstruction", MUTED);
         Button* help = add_button(*box, tr("city.askHelp"));
         help->name = "sheet_help";
         help->custom_min_size = {0, ACTION_HEIGHT};
@@ -525,18 +525,18 @@ void BuildingSheet::build_upgrade() {
     }
     if (!unlocked) {
         Label* l = add_label(*box, locked_text(def, gs.building_level_map()), TEXT_SIZE,
-                             Color::hex(DANGER));
+                             DANGER);
         l->name = "sheet_locked";
         l->set_wrap(true);
         return;
     }
     if (target > max_level) {
-        Label* l = add_label(*box, tr("city.max"), TEXT_SIZE, Color::hex(GOOD));
+        Label* l = add_label(*box, tr("city.max"), TEXT_SIZE, GOOD);
         l->name = "sheet_max";
         return;
     }
 
-    Label* cost_title = add_label(*box, tr("city.cost"), SECTION_SIZE, Color::hex(MUTED));
+    Label* cost_title = add_label(*box, tr("city.cost"), SECTION_SIZE, MUTED);
     cost_title->name = "sheet_cost_title";
     auto* row = box->add<HBox>(26);
     row->name = "sheet_cost";
@@ -556,11 +556,11 @@ void BuildingSheet::build_upgrade() {
     auto* time_item = row->add<HBox>(8);
     time_item->add<Icon>("timer", ICON_SIZE)->v_flag = SizeFlag::Center;
     Label* time = add_label(*time_item, NumFmt::duration(Formulas::build_time_seconds(def, target)),
-                            AMOUNT_SIZE, Color::hex(INK));
+                            AMOUNT_SIZE, INK);
     time->name = "sheet_time";
     time->v_flag = SizeFlag::Center;
 
-    missing_ = add_label(*box, "", NOTE_SIZE, Color::hex(DANGER));
+    missing_ = add_label(*box, "", NOTE_SIZE, DANGER);
     missing_->name = "sheet_missing";
     missing_->set_wrap(true);
     missing_->hide();
@@ -568,13 +568,13 @@ void BuildingSheet::build_upgrade() {
     bool enabled = true;
     if (target > allowed) {
         // Only the town hall caps a building: it must reach the target level first.
-        note("", Color::hex(DANGER))->set_text(I18n::instance().tf("city.capReached", "n", target));
+        note("", DANGER)->set_text(I18n::instance().tf("city.capReached", "n", target));
         enabled = false;
     } else if (another_running) {
         const std::string other = json::str(gs.current_construction(), "type");
         busy_building_ = building_name(game_data().building(other), other);
         busy_end_ms_ = gs.construction_end_ms(other).value_or(gs.now_ms());
-        busy_note_ = note("", Color::hex(MUTED));
+        busy_note_ = note("", MUTED);
         busy_note_->set_text(busy_text(busy_building_, busy_end_ms_, gs.now_ms()));
         enabled = false;
     }
@@ -591,7 +591,7 @@ void BuildingSheet::refresh_affordability(const ResourceAmounts& live) {
     for (const CostRow& r : cost_rows_) {
         bool short_of = r.amount > live.get(r.resource);
         covered = covered && !short_of;
-        r.label->set_color(Color::hex(short_of ? DANGER : INK));
+        r.label->set_color(short_of ? DANGER : INK);
     }
     if (action_button_ && action_button_->enabled() && !busy_) {
         action_button_->opacity = covered ? 1.f : UNCOVERED_OPACITY;

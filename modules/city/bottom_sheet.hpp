@@ -26,6 +26,7 @@
 #include "platform/json.hpp"
 #include "platform/signal.hpp"
 #include "platform/tween.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -44,11 +45,12 @@ public:
     // Every sheet is in this group, so that overlays can keep clear of it.
     static constexpr const char* GROUP = "building_sheet";
     static constexpr std::array<const char*, 3> TROOPS{"spearmen", "cavalry", "archers"};
-    static constexpr const char* INK = "#2b2113";
-    static constexpr const char* DANGER = "#b14646";
-    static constexpr const char* GOOD = "#2f7d4f";
-    static constexpr const char* WOOD = "#6b4a2b";
-    static constexpr const char* MUTED = "#8a6f49";
+    // The sheet's texts in the theme's colours.
+    static constexpr Color INK = palette::theme::INK;
+    static constexpr Color DANGER = palette::theme::DANGER;
+    static constexpr Color GOOD = palette::theme::GOOD;
+    static constexpr Color WOOD = palette::theme::WOOD;
+    static constexpr Color MUTED = palette::theme::MUTED;
 
     static constexpr float SLIDE_DISTANCE = 500;
     static constexpr double OPEN_SECONDS = 0.3;

@@ -48,9 +48,9 @@ struct Effect {
     float speed;
     bool ambient;  // drifts slowly enough for the ambient frame rate
 };
-constexpr Effect SMOKE{"smoke_05.png", 10, 2.4, {0, -70}, {1, 1, 1, 0.5f}, 18, true};
-constexpr Effect DUST{"dirt_02.png", 14, 1.0, {0, 40}, {0.8f, 0.7f, 0.5f, 0.7f}, 40, true};
-constexpr Effect SPARKS{"star_05.png", 20, 1.0, {0, -20}, {1, 0.95f, 0.5f, 0.9f}, 120, false};
+constexpr Effect SMOKE{"smoke_05.png", 10, 2.4, {0, -70}, pal::SMOKE_TINT, 18, true};
+constexpr Effect DUST{"dirt_02.png", 14, 1.0, {0, 40}, pal::DUST_TINT, 40, true};
+constexpr Effect SPARKS{"star_05.png", 20, 1.0, {0, -20}, pal::SPARK_TINT, 120, false};
 constexpr double SPARKS_REMOVE_AFTER_S = 1.5;
 
 // Every effect rises: upward start, a gentle upward pull, a little spin.

@@ -73,7 +73,7 @@ CityScreen::CityScreen() {
     view_->set_full_rect();
     world_ = view_->add<Node>();
     world_->name = "world";
-    world_->modulate = {WARM_R, WARM_G, WARM_B, 1};
+    world_->modulate = palette::city::WARM_TINT;
     ground_ = world_->add<CityGround>();
     world_->add<RiverSheen>();
     for (std::string_view type : CityDefs::ORDER) {

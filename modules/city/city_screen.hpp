@@ -36,7 +36,6 @@ class ZoomButtons;
 
 class CityScreen : public Control {
   public:
-    static constexpr float WARM_R = 1.0f, WARM_G = 0.975f, WARM_B = 0.92f;
     static constexpr double PRODUCTION_SECONDS = 3;
     // The rising production numbers' size in world units (kept readable on the screen).
     static constexpr float GAIN_SIZE = 26;

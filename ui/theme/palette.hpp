@@ -102,6 +102,12 @@ inline constexpr Color ARROW = rgb(0xe8b443);
 inline constexpr Color ARROW_OUTLINE = rgb(0x2b1a0c);
 // The gold mine's sprite is drawn in this hue.
 inline constexpr Color GOLD_MINE_TINT{1.0f, 0.86f, 0.45f, 1};
+// The warm light over the whole city world (a colour multiplier).
+inline constexpr Color WARM_TINT{1.0f, 0.975f, 0.92f, 1};
+// The particle pictures are white; these tint them.
+inline constexpr Color SMOKE_TINT{1, 1, 1, 0.5f};
+inline constexpr Color DUST_TINT{0.8f, 0.7f, 0.5f, 0.7f};
+inline constexpr Color SPARK_TINT{1, 0.95f, 0.5f, 0.9f};
 }  // namespace city
 
 // The darker look shared by the alliance, events and shop screens.

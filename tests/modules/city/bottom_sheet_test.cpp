@@ -231,7 +231,7 @@ TEST_F(BuildingSheetTest, EffectSectionShowsNowAndNext) {
     EXPECT_EQ(text("sheet_effect_title"), t("city.effect"));
     EXPECT_EQ(text("sheet_effect_now"), t("city.now") + ": +10%");
     EXPECT_EQ(text("sheet_effect_next"), t("city.next") + ": +15%");
-    EXPECT_EQ(part<Label>("sheet_effect_next")->color(), Color::hex(BuildingSheet::GOOD));
+    EXPECT_EQ(part<Label>("sheet_effect_next")->color(), BuildingSheet::GOOD);
 
     open("lumberMill");
     EXPECT_EQ(text("sheet_effect_title"), t("city.production"));
@@ -256,12 +256,12 @@ TEST_F(BuildingSheetTest, UncoveredCostDimsTheButtonUntilTheBalanceGrows) {
     Label* wood = part<Label>("cost_wood_amount");
     Label* stone = part<Label>("cost_stone_amount");
     ASSERT_TRUE(wood && stone);
-    EXPECT_EQ(stone->color(), Color::hex(BuildingSheet::INK));
+    EXPECT_EQ(stone->color(), BuildingSheet::INK);
 
-    EXPECT_EQ(wood->color(), Color::hex(BuildingSheet::DANGER));
+    EXPECT_EQ(wood->color(), BuildingSheet::DANGER);
     // The tick at 0.5 s still finds it short.
     run(0.15);
-    EXPECT_EQ(wood->color(), Color::hex(BuildingSheet::DANGER));
+    EXPECT_EQ(wood->color(), BuildingSheet::DANGER);
     EXPECT_FLOAT_EQ(sheet->action_button()->opacity, BuildingSheet::UNCOVERED_OPACITY);
     EXPECT_TRUE(sheet->action_button()->enabled());
 
@@ -271,7 +271,7 @@ TEST_F(BuildingSheetTest, UncoveredCostDimsTheButtonUntilTheBalanceGrows) {
 
     // The tick at 0.75 s, within a quarter second of being covered, restores it.
     run(0.3);
-    EXPECT_EQ(wood->color(), Color::hex(BuildingSheet::INK));
+    EXPECT_EQ(wood->color(), BuildingSheet::INK);
     EXPECT_FLOAT_EQ(sheet->action_button()->opacity, 1.f);
     EXPECT_EQ(part("sheet_missing"), nullptr);
 }
@@ -435,7 +435,7 @@ TEST_F(BuildingSheetTest, TrainingCostDropsFractionsOfTheUnitCost) {
         EXPECT_EQ(text("train_cost_gold"), "20");
         EXPECT_EQ(part("train_cost_stone"), nullptr);
         EXPECT_EQ(part<Label>("train_cost_wood")->color(),
-                  Color::hex(c.sent ? BuildingSheet::INK : BuildingSheet::DANGER));
+                  c.sent ? BuildingSheet::INK : BuildingSheet::DANGER);
         ASSERT_TRUE(driver.press("train_button"));
         ASSERT_EQ(transport.pending.size(), c.sent ? 1u : 0u);
         if (c.sent) {
