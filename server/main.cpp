@@ -17,10 +17,12 @@ int main(int argc, char** argv) {
     ParsedOptions parsed = parse_options(args);
     if (!parsed.options) {
         if (parsed.error.empty()) {
-            std::fputs(usage_text().c_str(), stdout);
+            std::fputs(parsed.text.c_str(), stdout);
             return 0;
         }
-        std::fprintf(stderr, "tarnwick-server: %s\n%s", parsed.error.c_str(), usage_text().c_str());
+        std::fprintf(stderr,
+                     "tarnwick-server: %s\nTry 'tarnwick-server --help' for more information.\n",
+                     parsed.error.c_str());
         return 2;
     }
 

@@ -174,7 +174,14 @@ TEST_F(PersistenceTest, BadCommandLinesExitWithAnError) {
                            dir_.file("none.json")})
                   .wait_exit(),
               1);
-    EXPECT_EQ(ChildServer({"--help"}).wait_exit(), 0);
+    EXPECT_EQ(ChildServer({"--bogus"}).wait_exit(), 2);
+    EXPECT_EQ(ChildServer({"--version", "--help"}).wait_exit(), 0);
+    ChildServer env_mistake({"--listen", "127.0.0.1:0"},
+                            {.env = {{"TW_SERVER_WEEK_SECONDS", "a week"}}});
+    EXPECT_EQ(env_mistake.wait_exit(), 2);
+    ChildServer version({"--version"});
+    EXPECT_EQ(version.first_line().rfind("tarnwick-server ", 0), 0u);
+    EXPECT_EQ(version.wait_exit(), 0);
 }
 
 #endif

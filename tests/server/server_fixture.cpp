@@ -165,6 +165,7 @@ ChildServer::ChildServer(const std::vector<std::string>& args, ChildLaunch launc
         dup2(out[1], 1);
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 2);
+        for (const auto& [name, value] : launch.env) setenv(name.c_str(), value.c_str(), 1);
         // Only the standard streams go to the server.
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         std::vector<char*> argv;
