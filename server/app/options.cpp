@@ -160,9 +160,14 @@ const std::vector<OptionLine>& option_lines() {
         {"max-connections", "N", LIMITS, "connections open at once; more are refused",
          "the open-file limit less 64", "a whole number from 1 to 1000000",
          whole(&ServerOptions::max_connections, 1, 1'000'000)},
+        {"log-level", "LEVEL", LOGGING, "the least level logged: debug, info, warn or error",
+         log::level_name(d.log_level), "debug, info, warn or error",
+         [](const std::string& text, ServerOptions& o) {
+             return log::parse_level(text, o.log_level);
+         }},
         {"log-requests", nullptr, LOGGING,
-         "log the method, path (without its query), status and time of each request to the "
-         "standard error",
+         "log the method, path (without its query), status and time of each request, at the "
+         "level info",
          "off", "1 or 0 (also yes or no, true or false, on or off)",
          [](const std::string& text, ServerOptions& o) {
              const bool yes = text == "1" || text == "yes" || text == "true" || text == "on";
@@ -211,7 +216,9 @@ const char* const FOOTER =
     "takes the form --name=value.\n"
     "\n"
     "The first line printed on the standard output is the address the server\n"
-    "listens on, such as http://127.0.0.1:8080.\n"
+    "listens on, such as http://127.0.0.1:8080. Log lines go to the standard\n"
+    "error: the time in UTC, the level and the message; under the journal\n"
+    "(JOURNAL_STREAM) the journal's priority takes the place of the time.\n"
     "\n"
     "Exit status: 0 when stopped by SIGINT or SIGTERM (the database closed, no\n"
     "answered write lost) or after --help or --version; 1 when it could not\n"

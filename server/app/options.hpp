@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "server/app/log.hpp"
+
 namespace tw::server {
 
 struct ServerOptions {
@@ -34,6 +36,7 @@ struct ServerOptions {
     int threads = 0;
     uint64_t seed = 0;
     bool log_requests = false;
+    log::Level log_level = log::Level::info;
     int64_t read_timeout_ms = 10'000;  // to read one whole request
 };
 

@@ -30,7 +30,7 @@ TEST(ServerOptions, EveryOptionIsReadFromTheCommandLineAndFromTheEnvironment) {
         "0", "--network-rate-limit", "250", "--new-players-per-hour", "2.5",
         "--new-players-per-second", "0", "--max-connections", "500", "--token-idle-seconds",
         "3600", "--reclaim-idle-seconds", "0", "--threads", "3", "--seed", "7",
-        "--read-timeout-ms", "250", "--log-requests"};
+        "--read-timeout-ms", "250", "--log-level", "warn", "--log-requests"};
     // The same as variables: TW_SERVER_ and the name in capitals.
     Env env;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -60,6 +60,7 @@ TEST(ServerOptions, EveryOptionIsReadFromTheCommandLineAndFromTheEnvironment) {
         EXPECT_EQ(o.threads, 3);
         EXPECT_EQ(o.seed, 7u);
         EXPECT_EQ(o.read_timeout_ms, 250);
+        EXPECT_EQ(o.log_level, log::Level::warn);
         EXPECT_TRUE(o.log_requests);
     }
 }
@@ -102,6 +103,7 @@ TEST(ServerOptions, MistakesAreNamed) {
         {{"--time-scale", "inf"}, {}, "--time-scale takes"},
         {{"--week-seconds", "0"}, {}, "--week-seconds takes a whole number from 1"},
         {{"--threads", "1000"}, {}, "--threads takes a whole number from 1 to 256"},
+        {{"--log-level", "loud"}, {}, "--log-level takes debug, info, warn or error"},
         {{"--tls-cert", "c.pem"}, {}, "--tls-cert and --tls-key go together"},
         {{}, {{"TW_SERVER_TIME_SCALE", "-2"}}, "TW_SERVER_TIME_SCALE (for --time-scale) takes"},
         {{}, {{"TW_SERVER_LOG_REQUESTS", "maybe"}}, "TW_SERVER_LOG_REQUESTS (for --log-requests)"},
@@ -134,7 +136,8 @@ TEST(ServerOptions, HelpListsEveryOptionWithItsDefaultAndItsVariable) {
                               "--new-players-per-second N", "--max-connections N",
                               "--token-idle-seconds N", "(default: 2592000",
                               "--reclaim-idle-seconds N", "--threads N", "--seed N",
-                              "--read-timeout-ms N", "(default: 10000)", "--log-requests", "TW_SERVER_LOG_REQUESTS",
+                              "--read-timeout-ms N", "(default: 10000)", "--log-level LEVEL",
+                              "(default: info)", "--log-requests", "TW_SERVER_LOG_REQUESTS",
                               "-h,--help", "--version", "Exit status"})
         EXPECT_NE(help.find(shown), std::string::npos) << shown << " in\n" << help;
     std::istringstream lines(help);
