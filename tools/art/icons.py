@@ -7,15 +7,15 @@ surface in its base, lit and shaded tone. Rendered at 128 pixels."""
 import math
 
 from kit import log_end
-from svg import (DARK, GOLD, OUT, PLANK, RED, ROCK, SLATE, STONE, WOOD, Svg, circle_d,
-                 ellipse_d, f, poly_d, rect_d, round_rect_d)
+from svg import (CLOTH_BLUE, CLOTH_GREEN, DARK, GOLD, OUT, PLANK, RED, STONE, WOOD, Svg,
+                 circle_d, ellipse_d, f, poly_d, rect_d, round_rect_d)
 
 W = 48
 PX = 128
 STROKE = 2.2
 PARCHMENT = ("#fbf1d8", "#ecd6a6", "#c7a672")
-BLUE = ("#8fb4d9", "#5f8dbf", "#3f6792")
-GREEN = ("#9cc468", "#6f9c44", "#4b7230")
+BLUE = CLOTH_BLUE
+GREEN = CLOTH_GREEN
 IRON = ("#e4e8ee", "#aab3c0", "#6d7685")
 HORN = ("#fbe7bf", "#e2bd7f", "#ad8548")
 
@@ -113,7 +113,7 @@ def map_():
     s.line([(31, 9), (31, 43)], PARCHMENT[2], 1.2)
     s.fill(ellipse_d(13, 31, 5, 3.5), GREEN[1])
     s.fill(ellipse_d(37, 17, 3.5, 5), BLUE[1], 0.8)
-    for i, (x, y) in enumerate(((11, 15), (16, 19), (21, 22), (26, 26), (30, 30))):
+    for x, y in ((11, 15), (16, 19), (21, 22), (26, 26), (30, 30)):
         s.fill(circle_d(x, y, 1.3), WOOD[2])
     s.line([(31, 31), (38, 38)], RED[1], 3)
     s.line([(38, 31), (31, 38)], RED[1], 3)
