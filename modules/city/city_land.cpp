@@ -76,8 +76,10 @@ void CityLand::lay_fields(const std::vector<float>& xs, const std::vector<float>
     std::vector<std::vector<Vec2>> grid(ys.size(), std::vector<Vec2>(xs.size()));
     for (size_t r = 0; r < ys.size(); ++r)
         for (size_t c = 0; c < xs.size(); ++c) {
-            const bool edge = r == 0 || c == 0 || r + 1 == ys.size() || c + 1 == xs.size();
-            const float j = edge ? 0 : JITTER;
+            // Corners past the land's edge stay put; the rest wander, also
+            // along the hedge that faces the city.
+            const bool outside = xs[c] < LEFT || ys[r] < TOP || ys[r] > BOTTOM;
+            const float j = outside ? 0 : JITTER;
             grid[r][c] = {xs[c] + between(seed, -j, j), ys[r] + between(seed, -j, j)};
         }
     // Keep the track's column straight where it runs.
