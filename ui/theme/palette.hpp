@@ -49,11 +49,8 @@ inline constexpr Color DISABLED_TEXT = rgb(0x8a8168);
 // The city tab: its ground and the land around it, the plots, the ambient
 // life, the building sheet and the tutorial.
 namespace city {
-// The three resources: their icon's hue where a plain colour stands for one,
-// and the rising production numbers over the world (lighter, outlined).
-inline constexpr Color WOOD = rgb(0x8a5a2b);
-inline constexpr Color STONE = rgb(0x8a8f98);
-inline constexpr Color GOLD = rgb(0xe3b23c);
+// The rising production numbers over the world: each resource's hue, light
+// enough to read on its dark outline.
 inline constexpr Color GAIN_WOOD = rgb(0xf0c48a);
 inline constexpr Color GAIN_STONE = rgb(0xe3e7ec);
 inline constexpr Color GAIN_GOLD = rgb(0xffd75e);
@@ -71,7 +68,6 @@ inline constexpr Color FIELD_PLOUGHED = rgb(0xa8845a);
 inline constexpr Color FIELD_MEADOW = rgb(0x7fa64e);
 inline constexpr Color FURROW = rgb(0x000000, 0.10f);
 inline constexpr Color HEDGE = rgb(0x557f36);
-inline constexpr Color BANK = rgb(0x6f9a48);
 // The plots: shadows, the greyed look of a locked one, scaffold and pennant.
 inline constexpr Color PLOT_SHADOW = rgb(0x000000, 0.18f);
 inline constexpr Color LOCKED_TINT{0.5f, 0.5f, 0.55f, 0.4f};
