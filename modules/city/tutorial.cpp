@@ -91,7 +91,7 @@ CityTutorial::CityTutorial() {
     text_->name = "tutorial_text";
     text_->set_wrap(true);
     text_->set_font_size(32);
-    text_->set_color(WHITE);
+    text_->set_color(palette::city::DIALOG_TEXT);
     text_->custom_min_size = {0, TEXT_MIN_HEIGHT};
     text_->v_expand = true;
 
