@@ -108,11 +108,17 @@ void Db::exec(const char* sql) {
 Stmt Db::make(const char* sql) {
     Cached& c = cache_[sql];
     if (c.stmt && !c.busy) {
+        if (read_only_ && !sqlite3_stmt_readonly(c.stmt)) throw WriteNeeded{};
         c.busy = true;
         return Stmt(*this, c.stmt, &c.busy, false);
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) fail("prepare");
+    if (read_only_ && !sqlite3_stmt_readonly(st)) {
+        if (!c.stmt) c.stmt = st;
+        else sqlite3_finalize(st);
+        throw WriteNeeded{};
+    }
     if (!c.stmt) {
         c.stmt = st;
         c.busy = true;
@@ -128,7 +134,9 @@ void Db::fail(const char* what) const {
     throw DbError(std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "no database"));
 }
 
-Transaction::Transaction(Db& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Db& db, Kind kind) : db_(db) {
+    db_.exec(kind == Write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
 
 Transaction::~Transaction() {
     if (open_) {

@@ -25,6 +25,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised when a statement that writes is made on a connection that serves
+// reads only: the request is run again as a write.
+struct WriteNeeded {};
+
 struct Null {};
 
 class Db;
@@ -108,6 +112,10 @@ public:
         return s.next() && !s.is_null(0) ? s.i64(0) : def;
     }
 
+    // A reading connection refuses every statement that writes (WriteNeeded).
+    void set_read_only(bool on) { read_only_ = on; }
+    bool read_only() const { return read_only_; }
+
     int64_t last_id() const;
     int64_t changes() const;
     [[noreturn]] void fail(const char* what) const;
@@ -121,6 +129,7 @@ private:
     Stmt make(const char* sql);
 
     sqlite3* db_ = nullptr;
+    bool read_only_ = false;
     // Keyed by the address of the caller's constant text (every call site
     // passes a string literal). A statement still in use by an outer loop is
     // never handed out twice: the inner use gets a one-off copy.
@@ -129,9 +138,12 @@ private:
 
 // BEGIN IMMEDIATE takes the write lock at once, so two requests can never both
 // read a balance and then both spend it. Rolls back unless committed.
+// A reading transaction (BEGIN) sees one snapshot of the file from its first
+// read to its end, whatever commits meanwhile (write-ahead log).
 class Transaction {
 public:
-    explicit Transaction(Db& db);
+    enum Kind { Write, Read };
+    explicit Transaction(Db& db, Kind kind = Write);
     ~Transaction();
     void commit();
 

@@ -1,6 +1,7 @@
 #include "server/game/game.hpp"
 
 #include <cstdio>
+#include <mutex>
 
 #include "server/db/schema.hpp"
 #include "server/game/auth.hpp"
@@ -23,22 +24,24 @@ Game::Game(std::unique_ptr<Rules> rules, GameConfig config, Clock& clock)
 
 std::string Game::open(const std::string& db_path) {
     std::lock_guard lock(mu_);
+    path_ = db_path;
     if (std::string err = db_.open(db_path); !err.empty()) return err;
     if (std::string err = migrate(db_); !err.empty()) return err;
     try {
         Transaction tx(db_);
         // A restarted server carries on from the last instant it recorded.
         if (auto floor = meta_int(db_, "clock_ms")) clock_.set_floor(*floor);
-        last_now_ = clock_.now_ms();
-        Ctx ctx{db_, *rules_, config_, rng_, last_now_};
+        int64_t now = clock_.now_ms();
+        last_now_ = now;
+        Ctx ctx{db_, *rules_, config_, rng_, now};
         if (!meta_int(db_, "season_start_ms")) set_meta_int(db_, "season_start_ms", last_now_);
         if (!meta_int(db_, "world_made")) {
             make_world(ctx);
             set_meta_int(db_, "world_made", 1);
         }
-        set_meta_int(db_, "clock_ms", last_now_);
+        set_meta_int(db_, "clock_ms", now);
         tx.commit();
-        clock_saved_ = last_now_;
+        clock_saved_ = now;
     } catch (const DbError& e) {
         return e.what();
     }
@@ -46,31 +49,119 @@ std::string Game::open(const std::string& db_path) {
 }
 
 void Game::close() {
-    std::lock_guard lock(mu_);
+    std::scoped_lock lock(mu_, readers_mu_);
+    readers_.clear();
     db_.close();
 }
 
-Reply Game::run(const Handler& fn) { return run_locked({}, nullptr, fn); }
+int64_t Game::next_now() {
+    int64_t now = clock_.now_ms();
+    int64_t last = last_now_.load();
+    while (last < now && !last_now_.compare_exchange_weak(last, now)) {
+    }
+    return std::max(now, last);
+}
+
+std::unique_ptr<Db> Game::take_reader(std::string& error) {
+    {
+        std::lock_guard lock(readers_mu_);
+        if (!readers_.empty()) {
+            std::unique_ptr<Db> r = std::move(readers_.back());
+            readers_.pop_back();
+            return r;
+        }
+    }
+    auto r = std::make_unique<Db>();
+    error = r->open(path_);
+    if (!error.empty()) return nullptr;
+    r->set_read_only(true);
+    return r;
+}
+
+void Game::give_back(std::unique_ptr<Db> reader) {
+    std::lock_guard lock(readers_mu_);
+    readers_.push_back(std::move(reader));
+}
+
+Reply Game::run(const Handler& fn) { return run_locked({}, nullptr, fn, false); }
 
 Reply Game::run_as(std::string_view token, const PlayerRequest& how, const Handler& fn) {
     if (token.empty()) return fail(401, "login required");
-    return run_locked(token, &how, fn);
+    bool admitted = false;
+    if (!how.command)
+        if (auto r = try_read(token, how, fn, admitted)) return *r;
+    return run_locked(token, &how, fn, admitted);
 }
 
-Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn) {
+std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest& how,
+                                    const Handler& fn, bool& admitted) {
+    std::string error;
+    std::unique_ptr<Db> reader = take_reader(error);
+    if (!reader) {
+        std::fprintf(stderr, "tarnwick-server: storage error: %s\n", error.c_str());
+        return std::nullopt;  // the writing connection still serves
+    }
+    // Nothing random happens without a write, and a write ends this attempt;
+    // the game's own generator stays the writers'.
+    thread_local std::mt19937_64 unused_rng;
+    int64_t now = next_now();
+    std::optional<Reply> out;
+    try {
+        Transaction tx(*reader, Transaction::Read);
+        Ctx ctx{*reader, *rules_, config_, unused_rng, now};
+        TokenUse use = player_for_token(ctx, token);
+        ctx.player_id = use.player_id;
+        if (!ctx.player_id) {
+            out = fail(401, "unknown or expired login");
+        } else {
+            admitted = true;
+            if (how.admit) out = how.admit(ctx.player_id);
+            if (!out) {
+                if (use.stale) throw WriteNeeded{};
+                settle_world(ctx);
+                Reply r = fn(ctx);
+                if (r.status < 400 && r.body.is_object() && !r.body.contains("serverTime"))
+                    r.body["serverTime"] = now;
+                out = std::move(r);
+            }
+        }
+    } catch (const WriteNeeded&) {
+        out.reset();
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+        out = fail(500, "storage error");
+    }
+    give_back(std::move(reader));
+    // A restart carries on from the last instant recorded; reads keep it
+    // fresh too when no command comes by, without waiting for the writer.
+    if (out && now - clock_saved_.load() >= 1000 && mu_.try_lock()) {
+        std::lock_guard lock(mu_, std::adopt_lock);
+        try {
+            Transaction tx(db_);
+            set_meta_int(db_, "clock_ms", now);
+            tx.commit();
+            clock_saved_ = std::max(clock_saved_.load(), now);
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+        }
+    }
+    return out;
+}
+
+Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn,
+                       bool admitted) {
     std::lock_guard lock(mu_);
-    // One monotonic instant for the whole request.
-    int64_t now = std::max(clock_.now_ms(), last_now_);
-    last_now_ = now;
+    int64_t now = next_now();
     try {
         Transaction tx(db_);
         Ctx ctx{db_, *rules_, config_, rng_, now};
         if (how) {
-            ctx.player_id = player_for_token(ctx, token);
+            TokenUse use = player_for_token(ctx, token);
+            ctx.player_id = use.player_id;
             if (!ctx.player_id) return fail(401, "unknown or expired login");
-            if (how->admit)
+            if (how->admit && !admitted)
                 if (auto refusal = how->admit(ctx.player_id)) return *refusal;
-            note_token_use(ctx, token);
+            note_token_use(ctx, use);
         }
         settle_world(ctx);
         Reply r = fn(ctx);
@@ -79,10 +170,10 @@ Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const H
         // Every answer tells the client the game's time.
         if (r.body.is_object() && !r.body.contains("serverTime")) r.body["serverTime"] = now;
         // The clock's floor for a restart; a second's precision is enough.
-        bool save_clock = now - clock_saved_ >= 1000;
+        bool save_clock = now - clock_saved_.load() >= 1000;
         if (save_clock) set_meta_int(db_, "clock_ms", now);
         tx.commit();
-        if (save_clock) clock_saved_ = now;
+        if (save_clock) clock_saved_ = std::max(clock_saved_.load(), now);
         return r;
     } catch (const DbError& e) {
         std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());

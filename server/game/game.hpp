@@ -1,10 +1,15 @@
 #pragma once
-// The game behind the routes: one database, the rules and the clock. Every
-// request runs as one transaction under the game's lock: first the world is
-// brought up to the present (battles, returns), then the command itself, so
-// that every decision is taken on settled, current values.
+// The game behind the routes: one database, the rules and the clock. A
+// command runs as one write transaction under the game's lock: first the
+// world is brought up to the present (battles, returns), then the command
+// itself, so that every decision is taken on settled, current values. A read
+// runs the same code on a connection of its own, in a snapshot and without
+// the lock, as long as nothing is due that would have to be written; when
+// something is (a construction that finished, a march that arrived, a token
+// whose last use is to be recorded), it runs again as a command does.
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,23 +83,38 @@ class Game {
     };
     // The same for a player's request: a token that is missing, unknown or
     // expired gives 401 and runs nothing. Using a token keeps it, and its
-    // player, from going idle.
+    // player, from going idle. A read (not a command) runs in a snapshot
+    // beside other requests unless it finds something to write.
     Reply run_as(std::string_view token, const PlayerRequest& how, const Handler& fn);
 
     const Rules& rules() const { return *rules_; }
     Clock& clock() { return clock_; }
 
   private:
-    Reply run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn);
+    // The request in a snapshot on a reading connection; nothing when it
+    // would have to write. `admitted`: the player's admission was asked.
+    std::optional<Reply> try_read(std::string_view token, const PlayerRequest& how,
+                                  const Handler& fn, bool& admitted);
+    Reply run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn,
+                     bool admitted);
+    // One monotonic instant for a request.
+    int64_t next_now();
+    std::unique_ptr<Db> take_reader(std::string& error);
+    void give_back(std::unique_ptr<Db> reader);
 
     std::unique_ptr<Rules> rules_;
     GameConfig config_;
     Clock& clock_;
+    std::string path_;
+    // One writer at a time, on its own connection.
     std::mutex mu_;
     Db db_;
     std::mt19937_64 rng_;
-    int64_t last_now_ = 0;
-    int64_t clock_saved_ = 0;
+    // Reading connections, one per request in flight, kept for the next.
+    std::mutex readers_mu_;
+    std::vector<std::unique_ptr<Db>> readers_;
+    std::atomic<int64_t> last_now_{0};
+    std::atomic<int64_t> clock_saved_{0};
 };
 
 }  // namespace tw::server

@@ -1,0 +1,125 @@
+// Polls and commands of the same players at once: a poll reads one
+// consistent snapshot (what was spent matches what was started), and work
+// that falls due while many poll is settled exactly once.
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "core/formulas.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace tw::server::test {
+namespace {
+
+class RaceTest : public ServerFixture {
+  protected:
+    void SetUp() override { start(); }
+};
+
+constexpr double STOCK = 5000;
+
+// What a state document says was spent, from what it shows running: the
+// construction at its next level and every queued batch. The clock stands
+// still, so nothing accrues.
+double spent_wood(const Json& state, const Rules& rules) {
+    const Json& city = json::object(state, "city");
+    double spent = 0;
+    for (const Json& b : json::list(city, "buildings"))
+        if (!b["upgradeEndsAt"].is_null())
+            spent += Formulas::building_cost(rules.building(json::str(b, "type")),
+                                             json::integer(b, "level") + 1)
+                         .wood;
+    for (const Json& q : json::list(city, "trainingQueue"))
+        spent += std::floor(rules.troops[0].cost.wood) * static_cast<double>(json::integer(q, "count"));
+    return spent;
+}
+
+TEST_F(RaceTest, PollsSeeEitherSideOfEachCommandWhileCommandsSpendOnce) {
+    const Rules& rules = app_->game().rules();
+    std::vector<Player> players;
+    for (int i = 0; i < 3; ++i) {
+        Player p = login("race-" + std::to_string(i));
+        set_levels(p, {{"townHall", 3}, {"barracks", 1}});
+        give_resources(p, STOCK, STOCK, STOCK);
+        players.push_back(p);
+    }
+
+    std::atomic<int> builds{0}, trains{0}, polls{0}, torn{0}, bad_status{0};
+    std::atomic<bool> commands_done{false};
+    std::vector<std::thread> threads;
+    const char* types[] = {"lumberMill", "quarry", "goldMine", "warehouse"};
+    for (const Player& p : players) {
+        for (int w = 0; w < 2; ++w)
+            threads.emplace_back([&, p, w] {
+                for (int i = 0; i < 8; ++i) {
+                    ClientResponse r = post("/city/build", {{"building", types[(i + w) % 4]}}, p);
+                    if (r.status == 200) builds++;
+                    else if (r.status != 409) bad_status++;
+                    r = post("/city/train", {{"troop", "spearmen"}, {"count", 1}}, p);
+                    if (r.status == 200) trains++;
+                    else if (r.status != 409) bad_status++;
+                }
+            });
+        for (int w = 0; w < 2; ++w)
+            threads.emplace_back([&, p] {
+                while (!commands_done.load()) {
+                    ClientResponse r = get("/me/state", p);
+                    if (r.status != 200) {
+                        bad_status++;
+                        continue;
+                    }
+                    polls++;
+                    double wood =
+                        json::real(json::object(json::object(r.json, "city"), "resources"), "wood");
+                    if (std::abs(STOCK - spent_wood(r.json, rules) - wood) > 1e-6) torn++;
+                }
+            });
+    }
+    // The command threads come first in each player's group of four.
+    for (size_t i = 0; i < threads.size(); ++i)
+        if (i % 4 < 2) threads[i].join();
+    commands_done = true;
+    for (size_t i = 0; i < threads.size(); ++i)
+        if (i % 4 >= 2) threads[i].join();
+
+    EXPECT_EQ(bad_status.load(), 0);
+    EXPECT_EQ(torn.load(), 0) << "a poll saw a command half done";
+    EXPECT_GT(polls.load(), 0);
+    // One construction and a full queue of five per player, however many tried.
+    EXPECT_EQ(builds.load(), 3);
+    EXPECT_EQ(trains.load(), 3 * 5);
+    for (const Player& p : players) {
+        Json s = state(p);
+        double wood = json::real(json::object(json::object(s, "city"), "resources"), "wood");
+        EXPECT_DOUBLE_EQ(wood, STOCK - spent_wood(s, rules));
+    }
+}
+
+TEST_F(RaceTest, WorkThatFallsDueWhileManyPollIsSettledOnce) {
+    Player p = login("due");
+    give_resources(p, STOCK, STOCK, STOCK);
+    ASSERT_EQ(post("/city/build", {{"building", "lumberMill"}}, p).status, 200);
+    int64_t before = level_of(state(p), "lumberMill");
+    int64_t power_before = json::integer(json::object(state(p), "player"), "power");
+    advance(3600);
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i)
+        threads.emplace_back([&] {
+            ClientResponse r = get("/me/state", p);
+            if (r.status != 200 || level_of(r.json, "lumberMill") != before + 1 ||
+                !building_of(r.json, "lumberMill")["upgradeEndsAt"].is_null())
+                wrong++;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    Json s = state(p);
+    EXPECT_EQ(level_of(s, "lumberMill"), before + 1);
+    EXPECT_EQ(json::integer(json::object(s, "player"), "power"), power_before + 100);
+}
+
+}  // namespace
+}  // namespace tw::server::test
