@@ -127,6 +127,8 @@ std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest&
         }
     } catch (const WriteNeeded&) {
         out.reset();
+    } catch (const DbRetry&) {
+        out.reset();
     } catch (const DbError& e) {
         std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
         out = fail(500, "storage error");
@@ -151,6 +153,22 @@ std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest&
 Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn,
                        bool admitted) {
     std::lock_guard lock(mu_);
+    // A transaction that lost against another process's runs again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return write_once(token, how, fn, admitted);
+        } catch (const DbRetry& e) {
+            if (attempt == 5) {
+                std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+                return fail(500, "storage error");
+            }
+            admitted = true;
+        }
+    }
+}
+
+Reply Game::write_once(std::string_view token, const PlayerRequest* how, const Handler& fn,
+                       bool admitted) {
     int64_t now = next_now();
     try {
         Transaction tx(db_);
@@ -175,6 +193,8 @@ Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const H
         tx.commit();
         if (save_clock) clock_saved_ = std::max(clock_saved_.load(), now);
         return r;
+    } catch (const DbRetry&) {
+        throw;
     } catch (const DbError& e) {
         std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
         return fail(500, "storage error");

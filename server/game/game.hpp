@@ -97,6 +97,8 @@ class Game {
                                   const Handler& fn, bool& admitted);
     Reply run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn,
                      bool admitted);
+    Reply write_once(std::string_view token, const PlayerRequest* how, const Handler& fn,
+                     bool admitted);
     // One monotonic instant for a request.
     int64_t next_now();
     std::unique_ptr<Db> take_reader(std::string& error);

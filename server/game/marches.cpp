@@ -388,8 +388,8 @@ Reply attack(Ctx& ctx, const Json& body) {
     // Attacking another player gives up one's own protection.
     if (target->type == "city" &&
         ctx.db.scalar("SELECT is_bot FROM players WHERE id = ?", 0, target->owner) == 0)
-        ctx.db.run("UPDATE players SET shield_until = MIN(shield_until, ?) WHERE id = ?", ctx.now,
-                   ctx.player_id);
+        ctx.db.run("UPDATE players SET shield_until = ? WHERE id = ? AND shield_until > ?", ctx.now,
+                   ctx.player_id, ctx.now);
 
     int64_t distance = MapMath::tile_distance(home.x, home.y, target->x, target->y);
     int64_t travel = march_seconds(ctx.rules, sent, distance) * 1000;

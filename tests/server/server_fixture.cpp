@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "server/game/city.hpp"
+#include "tests/server/postgres_fixture.hpp"
 
 namespace tw::server::test {
 
@@ -39,6 +40,10 @@ ServerFixture::ServerFixture() {
     options_.host = "127.0.0.1";
     options_.port = 0;
     options_.db_path = dir_.file("game.db");
+    if (std::getenv("TW_SERVER_TEST_POSTGRES")) {
+        postgres_ = std::make_unique<TestPostgres>();
+        if (postgres_->unavailable().empty()) options_.db_path = postgres_->create_database("game");
+    }
     options_.seed = 42;
     // Tests log in many players from one loopback address; the limits are
     // tried by tests of their own.
