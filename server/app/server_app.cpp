@@ -38,6 +38,8 @@ std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock
                 ": " + err;
         return nullptr;
     }
+    if (o.world_timer_ms > 0)
+        app->game_->start_world_timer(std::chrono::milliseconds(o.world_timer_ms));
     app->router_ = std::make_unique<Router>(*app->game_, router_options(o));
 
     ListenerOptions lo;

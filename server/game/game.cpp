@@ -48,7 +48,46 @@ std::string Game::open(const std::string& db_path) {
     return {};
 }
 
+Game::~Game() { close(); }
+
+void Game::start_world_timer(std::chrono::milliseconds every) {
+    if (timer_.joinable()) return;
+    timer_stop_ = false;
+    timer_ = std::thread([this, every] {
+        std::unique_lock lock(timer_mu_);
+        while (!timer_cv_.wait_for(lock, every, [this] { return timer_stop_; })) {
+            lock.unlock();
+            settle_world_if_due();
+            lock.lock();
+        }
+    });
+}
+
+void Game::settle_world_if_due() {
+    std::string error;
+    std::unique_ptr<Db> reader = take_reader(error);
+    if (!reader) return;
+    bool due = false;
+    try {
+        Transaction tx(*reader, Transaction::Read);
+        thread_local std::mt19937_64 unused_rng;
+        Ctx ctx{*reader, *rules_, config_, unused_rng, next_now()};
+        due = world_due(ctx);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+    }
+    give_back(std::move(reader));
+    // The writers' transaction settles the world before anything else.
+    if (due) run([](Ctx&) { return ok(); });
+}
+
 void Game::close() {
+    {
+        std::lock_guard lock(timer_mu_);
+        timer_stop_ = true;
+    }
+    timer_cv_.notify_all();
+    if (timer_.joinable()) timer_.join();
     std::scoped_lock lock(mu_, readers_mu_);
     readers_.clear();
     db_.close();
@@ -118,7 +157,12 @@ std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest&
             if (how.admit) out = how.admit(ctx.player_id);
             if (!out) {
                 if (use.stale) throw WriteNeeded{};
-                settle_world(ctx);
+                // Anything due that this answer shows ends the attempt: it is
+                // settled, with everything before it, as a command.
+                if (!how.own_view)
+                    settle_world(ctx);
+                else if (marches_due_for(ctx, ctx.player_id))
+                    throw WriteNeeded{};
                 Reply r = fn(ctx);
                 if (r.status < 400 && r.body.is_object() && !r.body.contains("serverTime"))
                     r.body["serverTime"] = now;
@@ -181,7 +225,9 @@ Reply Game::write_once(std::string_view token, const PlayerRequest* how, const H
                 if (auto refusal = how->admit(ctx.player_id)) return *refusal;
             note_token_use(ctx, use);
         }
-        settle_world(ctx);
+        // A poll that writes (its token's last use, a construction that
+        // finished) settles the world only when a march of its own is due.
+        if (!how || !how->own_view || marches_due_for(ctx, ctx.player_id)) settle_world(ctx);
         Reply r = fn(ctx);
         if (r.status >= 400) return r;  // the transaction rolls back
         if (how && how->command) note_played(ctx);

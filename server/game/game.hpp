@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,6 +65,7 @@ struct Ctx {
 class Game {
   public:
     Game(std::unique_ptr<Rules> rules, GameConfig config, Clock& clock);
+    ~Game();
 
     // Opens or creates the database, migrates it and makes the world on first
     // start. "" on success.
@@ -77,6 +81,10 @@ class Game {
         // A command (not a read): once one succeeds, the player counts as one
         // who plays and is never reclaimed.
         bool command = false;
+        // The answer shows only the player's own city and marches (the state
+        // poll): work due elsewhere in the world is left to the world's
+        // timer or the next command instead of being settled first.
+        bool own_view = false;
         // Asked once the player is known, before anything runs; a reply
         // refuses the request (the rate limit of the player).
         std::function<std::optional<Reply>(int64_t player_id)> admit;
@@ -86,6 +94,11 @@ class Game {
     // player, from going idle. A read (not a command) runs in a snapshot
     // beside other requests unless it finds something to write.
     Reply run_as(std::string_view token, const PlayerRequest& how, const Handler& fn);
+
+    // Settles the world's due work (battles, returns, respawns) this often
+    // in the background, so that it happens on time when no command comes
+    // by and polls rarely find any. Stopped by close().
+    void start_world_timer(std::chrono::milliseconds every);
 
     const Rules& rules() const { return *rules_; }
     Clock& clock() { return clock_; }
@@ -117,6 +130,12 @@ class Game {
     std::vector<std::unique_ptr<Db>> readers_;
     std::atomic<int64_t> last_now_{0};
     std::atomic<int64_t> clock_saved_{0};
+
+    void settle_world_if_due();
+    std::mutex timer_mu_;
+    std::condition_variable timer_cv_;
+    bool timer_stop_ = false;
+    std::thread timer_;
 };
 
 }  // namespace tw::server

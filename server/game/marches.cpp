@@ -437,6 +437,25 @@ void settle_world(Ctx& ctx) {
     respawn_camps(ctx, ctx.now);
 }
 
+bool world_due(Ctx& ctx) {
+    return ctx.db.scalar(
+               "SELECT EXISTS(SELECT 1 FROM marches WHERE fought = 0 AND arrives_at <= ?) "
+               "OR EXISTS(SELECT 1 FROM marches WHERE fought = 1 AND returns_at <= ?) "
+               "OR EXISTS(SELECT 1 FROM camps WHERE respawn_at IS NOT NULL AND respawn_at <= ?) "
+               "OR EXISTS(SELECT 1 FROM citadel WHERE respawn_at IS NOT NULL AND respawn_at <= ?)",
+               0, ctx.now, ctx.now, ctx.now, ctx.now) != 0;
+}
+
+bool marches_due_for(Ctx& ctx, int64_t player_id) {
+    return ctx.db.scalar(
+               "SELECT EXISTS(SELECT 1 FROM marches WHERE player_id = ? AND "
+               "((fought = 0 AND arrives_at <= ?) OR (fought = 1 AND returns_at <= ?))) "
+               "OR EXISTS(SELECT 1 FROM marches m JOIN cities c ON c.id = m.target_id "
+               "WHERE m.fought = 0 AND m.arrives_at <= ? AND m.target_type = 'city' AND "
+               "c.player_id = ?)",
+               0, player_id, ctx.now, ctx.now, ctx.now, player_id) != 0;
+}
+
 Json marches_json(Ctx& ctx, int64_t player_id) {
     Json out = Json::array();
     Stmt s = ctx.db.query(

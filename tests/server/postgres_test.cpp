@@ -166,6 +166,15 @@ TEST_F(PostgresTest, AMarchThatArrivedIsFoughtOnceWhileBothProcessesPoll) {
     Json s = http_request(pa, "GET", "/api/me/state", {}, p.token).json;
     ASSERT_EQ(json::list(s, "marches").size(), 1u);
     EXPECT_EQ(json::str(json::list(s, "marches")[0], "phase"), "returning");
+
+    // With nobody asking, the processes' timers bring it home: once.
+    run_sql(db_, "UPDATE marches SET returns_at = arrives_at + 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    s = http_request(pb, "GET", "/api/me/state", {}, p.token).json;
+    EXPECT_TRUE(json::list(s, "marches").empty());
+    int64_t home = json::integer(json::object(json::object(s, "city"), "troops"), "spearmen");
+    EXPECT_GT(home, 0);
+    EXPECT_LE(home, 500)        << "the survivors came home once";
 }
 
 TEST_F(PostgresTest, AKilledProcessLosesNoAnsweredWriteAndTheOtherServesOn) {

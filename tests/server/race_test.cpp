@@ -121,5 +121,27 @@ TEST_F(RaceTest, WorkThatFallsDueWhileManyPollIsSettledOnce) {
     EXPECT_EQ(json::integer(json::object(s, "player"), "power"), power_before + 100);
 }
 
+TEST_F(RaceTest, APollSettlesWhatItShowsAndLeavesTheRestOfTheWorldToCommands) {
+    Player raider = login("raider"), bystander = login("bystander");
+    give_troops(raider, 3000, 0, 0);
+    ASSERT_EQ(post("/attack",
+                   {{"targetType", "camp"}, {"targetId", "camp-1"},
+                    {"troops", {{"spearmen", 3000}, {"cavalry", 0}, {"archers", 0}}}},
+                   raider)
+                  .status,
+              200);
+    // Looked at beside the game: a request of the game's own would settle.
+    Db db;
+    ASSERT_EQ(db.open(options_.db_path), "");
+    auto fought = [&] { return db.scalar("SELECT SUM(fought) FROM marches", -1); };
+    int64_t arrives = json::integer(json::list(state(raider), "marches")[0], "arrivesAt");
+    advance(static_cast<double>(arrives - now_ms()) / 1000.0);  // arrived, not yet home
+    EXPECT_EQ(get("/me/state", bystander).status, 200);
+    EXPECT_EQ(fought(), 0) << "another player's poll waits for nothing of the raider's";
+    Json s = state(raider);
+    EXPECT_EQ(json::integer(s, "unreadReports"), 1);
+    EXPECT_EQ(fought(), 1);
+}
+
 }  // namespace
 }  // namespace tw::server::test

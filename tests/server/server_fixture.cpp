@@ -52,6 +52,8 @@ ServerFixture::ServerFixture() {
     options_.new_players_per_hour = 0;
     options_.new_players_per_second = 0;
     options_.threads = 2;
+    // The test moves the clock; requests settle what it brought due.
+    options_.world_timer_ms = 0;
 }
 
 ServerFixture::~ServerFixture() { stop(); }
@@ -62,6 +64,7 @@ void ServerFixture::start(ServerOptions options) {
     options.host = "127.0.0.1";
     options.port = 0;
     options.db_path = options_.db_path;
+    options.world_timer_ms = 0;
     if (options.rules_path.empty()) options.rules_path = options_.rules_path;
     std::string error;
     app_ = ServerApp::start(options, clock_, error);
