@@ -1,8 +1,8 @@
 #include "server/game/game.hpp"
 
-#include <cstdio>
 #include <mutex>
 
+#include "server/app/log.hpp"
 #include "server/db/schema.hpp"
 #include "server/game/auth.hpp"
 #include "server/game/marches.hpp"
@@ -74,7 +74,7 @@ void Game::settle_world_if_due() {
         Ctx ctx{*reader, *rules_, config_, unused_rng, next_now()};
         due = world_due(ctx);
     } catch (const DbError& e) {
-        std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+        log::error(std::string("storage error: ") + e.what());
     }
     give_back(std::move(reader));
     // The writers' transaction settles the world before anything else.
@@ -137,7 +137,7 @@ std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest&
     std::string error;
     std::unique_ptr<Db> reader = take_reader(error);
     if (!reader) {
-        std::fprintf(stderr, "tarnwick-server: storage error: %s\n", error.c_str());
+        log::error("storage error: " + error);
         return std::nullopt;  // the writing connection still serves
     }
     // Nothing random happens without a write, and a write ends this attempt;
@@ -174,7 +174,7 @@ std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest&
     } catch (const DbRetry&) {
         out.reset();
     } catch (const DbError& e) {
-        std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+        log::error(std::string("storage error: ") + e.what());
         out = fail(500, "storage error");
     }
     give_back(std::move(reader));
@@ -188,7 +188,7 @@ std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest&
             tx.commit();
             clock_saved_ = std::max(clock_saved_.load(), now);
         } catch (const DbError& e) {
-            std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+            log::error(std::string("storage error: ") + e.what());
         }
     }
     return out;
@@ -203,7 +203,7 @@ Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const H
             return write_once(token, how, fn, admitted);
         } catch (const DbRetry& e) {
             if (attempt == 5) {
-                std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+                log::error(std::string("storage error: ") + e.what());
                 return fail(500, "storage error");
             }
             admitted = true;
@@ -242,7 +242,7 @@ Reply Game::write_once(std::string_view token, const PlayerRequest* how, const H
     } catch (const DbRetry&) {
         throw;
     } catch (const DbError& e) {
-        std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+        log::error(std::string("storage error: ") + e.what());
         return fail(500, "storage error");
     }
 }
