@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/formulas.hpp"
+#include "server/db/schema.hpp"
 #include "tests/server/postgres_fixture.hpp"
 
 namespace tw::server::test {
@@ -26,14 +27,23 @@ class PostgresTest : public ::testing::Test {
         ASSERT_EQ(err, "");
     }
 
-    // A server process on the shared database; its port in `port`.
-    std::unique_ptr<ChildServer> launch(uint16_t& port) {
-        auto s = std::make_unique<ChildServer>(std::vector<std::string>{
+    // A server process on the shared database, started; its port in
+    // `port` once it serves.
+    std::unique_ptr<ChildServer> spawn() {
+        return std::make_unique<ChildServer>(std::vector<std::string>{
             "--listen", "127.0.0.1:0", "--db", db_, "--seed", "5", "--threads", "4",
             "--rate-limit", "0", "--network-rate-limit", "0", "--new-players-per-hour", "0",
             "--new-players-per-second", "0"});
+    }
+    std::unique_ptr<ChildServer> launch(uint16_t& port) {
+        auto s = spawn();
         port = ChildServer::port_from(s->first_line());
         return s;
+    }
+    int64_t count(const char* sql) {
+        Db db;
+        EXPECT_EQ(db.open(db_), "");
+        return db.scalar(sql, -1);
     }
 
     Player login(uint16_t port, const std::string& device) {
@@ -77,12 +87,18 @@ class PostgresTest : public ::testing::Test {
     Rules rules_;
 };
 
-TEST_F(PostgresTest, TwoProcessesSpendOnceAndPollsSeeWholeCommands) {
-    uint16_t pa = 0, pb = 0;
-    auto a = launch(pa);
-    auto b = launch(pb);
+TEST_F(PostgresTest, TwoProcessesMakeOneWorldSpendOnceAndPollsSeeWholeCommands) {
+    // Started together on an empty database: one schema, one world.
+    auto a = spawn();
+    auto b = spawn();
+    uint16_t pa = ChildServer::port_from(a->first_line());
+    uint16_t pb = ChildServer::port_from(b->first_line());
     ASSERT_NE(pa, 0);
     ASSERT_NE(pb, 0);
+    EXPECT_EQ(count("SELECT version FROM schema_version"), SCHEMA_VERSION);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_version"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM camps"), rules_.camp_count);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM citadel"), 1);
 
     // One world: a login on one process is known to the other.
     Player p = login(pa, "pg-racer");
