@@ -94,6 +94,7 @@ TestPostgres::TestPostgres() {
             "PostgreSQL is not installed (Debian package postgresql; ./test installs it)";
         return;
     }
+    installed_ = true;
     if (getuid() == 0) {
         passwd* nobody = getpwnam("nobody");
         if (!nobody) {

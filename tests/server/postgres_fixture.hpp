@@ -23,6 +23,7 @@ class TestPostgres {
     // Why there is no server ("" when it runs): not installed, or it would
     // not start (with the end of its log).
     const std::string& unavailable() const { return unavailable_; }
+    bool installed() const { return installed_; }
     // Creates an empty database and gives its postgresql:// address.
     std::string create_database(const std::string& name);
 
@@ -32,6 +33,7 @@ class TestPostgres {
 
     TempDir dir_;
     std::string unavailable_;
+    bool installed_ = false;
     pid_t pid_ = -1;
     uint16_t port_ = 0;
 };

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/formulas.hpp"
 #include "server/db/schema.hpp"
 #include "tests/server/postgres_fixture.hpp"
 
@@ -21,7 +20,9 @@ namespace {
 class PostgresTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!pg_.unavailable().empty()) GTEST_SKIP() << pg_.unavailable();
+        // Only a machine without PostgreSQL skips; one that has it must run it.
+        if (!pg_.installed()) GTEST_SKIP() << pg_.unavailable();
+        ASSERT_EQ(pg_.unavailable(), "");
         db_ = pg_.create_database("world");
         std::string err = rules_.load_file(std::string(TW_SOURCE_DIR) + "/data/game.json");
         ASSERT_EQ(err, "");
@@ -61,25 +62,6 @@ class PostgresTest : public ::testing::Test {
                       city + "; UPDATE cities SET wood = 2000, stone = 2000, gold = 2000 WHERE id = " +
                       city)
                          .c_str());
-    }
-
-    // What a state document shows spent: the construction at its next level
-    // and every queued batch of spearmen.
-    double spent_wood(const Json& state) {
-        const Json city = json::object(state, "city");
-        double spent = 0;
-        for (const Json& b : json::list(city, "buildings"))
-            if (!b["upgradeEndsAt"].is_null())
-                spent += Formulas::building_cost(rules_.building(json::str(b, "type")),
-                                                 json::integer(b, "level") + 1)
-                             .wood;
-        for (const Json& q : json::list(city, "trainingQueue"))
-            spent += std::floor(rules_.troops[0].cost.wood) *
-                     static_cast<double>(json::integer(q, "count"));
-        return spent;
-    }
-    static double wood(const Json& state) {
-        return json::real(json::object(json::object(state, "city"), "resources"), "wood");
     }
 
     TestPostgres pg_;
@@ -132,7 +114,7 @@ TEST_F(PostgresTest, TwoProcessesMakeOneWorldSpendOnceAndPollsSeeWholeCommands) 
                     bad++;
                     continue;
                 }
-                if (std::abs(2000 - spent_wood(r.json) - wood(r.json)) > 1e-6) torn++;
+                if (std::abs(2000 - wood_committed(r.json, rules_) - wood_of(r.json)) > 1e-6) torn++;
             }
         });
     for (auto& t : commands) t.join();
@@ -145,7 +127,7 @@ TEST_F(PostgresTest, TwoProcessesMakeOneWorldSpendOnceAndPollsSeeWholeCommands) 
     EXPECT_EQ(trains.load(), 5) << "a queue of five across both processes";
     for (uint16_t port : {pa, pb}) {
         Json s = http_request(port, "GET", "/api/me/state", {}, p.token).json;
-        EXPECT_DOUBLE_EQ(wood(s), 2000 - spent_wood(s));
+        EXPECT_DOUBLE_EQ(wood_of(s), 2000 - wood_committed(s, rules_));
         EXPECT_EQ(json::list(json::object(s, "city"), "trainingQueue").size(), 5u);
     }
 }

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/formulas.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace tw::server::test {
@@ -19,22 +18,6 @@ class RaceTest : public ServerFixture {
 };
 
 constexpr double STOCK = 5000;
-
-// What a state document says was spent, from what it shows running: the
-// construction at its next level and every queued batch. The clock stands
-// still, so nothing accrues.
-double spent_wood(const Json& state, const Rules& rules) {
-    const Json& city = json::object(state, "city");
-    double spent = 0;
-    for (const Json& b : json::list(city, "buildings"))
-        if (!b["upgradeEndsAt"].is_null())
-            spent += Formulas::building_cost(rules.building(json::str(b, "type")),
-                                             json::integer(b, "level") + 1)
-                         .wood;
-    for (const Json& q : json::list(city, "trainingQueue"))
-        spent += std::floor(rules.troops[0].cost.wood) * static_cast<double>(json::integer(q, "count"));
-    return spent;
-}
 
 TEST_F(RaceTest, PollsSeeEitherSideOfEachCommandWhileCommandsSpendOnce) {
     const Rules& rules = app_->game().rules();
@@ -71,9 +54,8 @@ TEST_F(RaceTest, PollsSeeEitherSideOfEachCommandWhileCommandsSpendOnce) {
                         continue;
                     }
                     polls++;
-                    double wood =
-                        json::real(json::object(json::object(r.json, "city"), "resources"), "wood");
-                    if (std::abs(STOCK - spent_wood(r.json, rules) - wood) > 1e-6) torn++;
+                    if (std::abs(STOCK - wood_committed(r.json, rules) - wood_of(r.json)) > 1e-6)
+                        torn++;
                 }
             });
     }
@@ -92,8 +74,7 @@ TEST_F(RaceTest, PollsSeeEitherSideOfEachCommandWhileCommandsSpendOnce) {
     EXPECT_EQ(trains.load(), 3 * 5);
     for (const Player& p : players) {
         Json s = state(p);
-        double wood = json::real(json::object(json::object(s, "city"), "resources"), "wood");
-        EXPECT_DOUBLE_EQ(wood, STOCK - spent_wood(s, rules));
+        EXPECT_DOUBLE_EQ(wood_of(s), STOCK - wood_committed(s, rules));
     }
 }
 

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "core/formulas.hpp"
 #include "server/game/city.hpp"
 #include "tests/server/postgres_fixture.hpp"
 
@@ -255,6 +257,28 @@ Json building_of(const Json& state, const std::string& type) {
 
 int64_t level_of(const Json& state, const std::string& type) {
     return json::integer(building_of(state, type), "level");
+}
+
+}  // namespace tw::server::test
+
+namespace tw::server::test {
+
+double wood_of(const Json& state) {
+    return json::real(json::object(json::object(state, "city"), "resources"), "wood");
+}
+
+double wood_committed(const Json& state, const Rules& rules) {
+    const Json city = json::object(state, "city");
+    double spent = 0;
+    for (const Json& b : json::list(city, "buildings"))
+        if (!b["upgradeEndsAt"].is_null())
+            spent += Formulas::building_cost(rules.building(json::str(b, "type")),
+                                             json::integer(b, "level") + 1)
+                         .wood;
+    for (const Json& q : json::list(city, "trainingQueue"))
+        spent += std::floor(rules.troops[0].cost.wood) *
+                 static_cast<double>(json::integer(q, "count"));
+    return spent;
 }
 
 }  // namespace tw::server::test

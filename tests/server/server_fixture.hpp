@@ -128,5 +128,10 @@ class ChildServer {
 // Level of a building in a state document.
 int64_t level_of(const Json& state, const std::string& type);
 Json building_of(const Json& state, const std::string& type);
+// The wood of a state document's city, and the wood it shows committed: the
+// construction running at its next level and every queued batch (of
+// spearmen). With no production, the two always add up to what the city had.
+double wood_of(const Json& state);
+double wood_committed(const Json& state, const Rules& rules);
 
 }  // namespace tw::server::test
