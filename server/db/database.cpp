@@ -10,6 +10,11 @@
 #include "server/db/postgres.hpp"
 
 namespace tw::server {
+namespace {
+
+void exec_quietly(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
+
+}  // namespace
 
 Stmt::~Stmt() {
     if (pg_) {
@@ -202,6 +207,14 @@ std::string Db::open(const std::string& path) {
         return err;
     }
     return {};
+}
+
+void Db::recover() {
+    if (!pg_ || PQstatus(pg_) == CONNECTION_OK) return;
+    // Statements prepared on the lost session are gone with it.
+    pg_cache_.clear();
+    PQreset(pg_);
+    if (PQstatus(pg_) == CONNECTION_OK) exec_quietly(pg_, "SET client_min_messages = warning");
 }
 
 void Db::close() {

@@ -107,6 +107,10 @@ public:
     std::string open(const std::string& path);
     static bool is_postgres_address(std::string_view path);
     bool postgres() const { return pg_ != nullptr; }
+    // After a failure: a PostgreSQL connection that was lost (its server
+    // restarted, say) is opened again, so that the next request finds it
+    // working. Nothing for SQLite.
+    void recover();
     void close();
 
     void exec(const char* sql);

@@ -176,6 +176,7 @@ std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest&
     } catch (const DbError& e) {
         log::error(std::string("storage error: ") + e.what());
         out = fail(500, "storage error");
+        reader->recover();
     }
     give_back(std::move(reader));
     // A restart carries on from the last instant recorded; reads keep it
@@ -243,6 +244,7 @@ Reply Game::write_once(std::string_view token, const PlayerRequest* how, const H
         throw;
     } catch (const DbError& e) {
         log::error(std::string("storage error: ") + e.what());
+        db_.recover();
         return fail(500, "storage error");
     }
 }

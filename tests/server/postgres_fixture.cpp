@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& log) {
             setuid(nobody->pw_uid) != 0)
             _exit(126);
     }
+    // A test that dies (a crash, a timeout) takes its server along (fast
+    // shutdown); set after the change of user, which clears it.
+    prctl(PR_SET_PDEATHSIG, SIGINT);
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
