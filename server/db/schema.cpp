@@ -208,6 +208,19 @@ ALTER TABLE help_requests_v2 RENAME TO help_requests;
 CREATE INDEX help_alliance ON help_requests(alliance_id, id);
 )SQL";
 
+// Version 3: recovery codes, which move a guest's login to another device.
+// One live code per player, kept only as a hash; times are real Unix
+// milliseconds (not game time).
+const char* const SCHEMA_V3 = R"SQL(
+CREATE TABLE recovery_codes (
+  player_id INTEGER PRIMARY KEY REFERENCES players(id) ON DELETE CASCADE,
+  code_hash TEXT NOT NULL UNIQUE,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL
+);
+CREATE INDEX recovery_codes_expiry ON recovery_codes(expires_at);
+)SQL";
+
 // PostgreSQL starts at version 2: the same tables as a SQLite file of that
 // version, in PostgreSQL's types (64-bit integers, sequences for ids). Later
 // versions add a step for each engine.
@@ -373,6 +386,17 @@ CREATE TABLE event_scores (
 CREATE INDEX event_scores_rank ON event_scores(event_id, score DESC);
 )SQL";
 
+// Version 3 on PostgreSQL, as in SQLite.
+const char* const PG_SCHEMA_V3 = R"SQL(
+CREATE TABLE recovery_codes (
+  player_id BIGINT PRIMARY KEY REFERENCES players(id) ON DELETE CASCADE,
+  code_hash TEXT NOT NULL UNIQUE,
+  created_at BIGINT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX recovery_codes_expiry ON recovery_codes(expires_at);
+)SQL";
+
 int user_version(Db& db) { return static_cast<int>(db.scalar("PRAGMA user_version", 0)); }
 
 // PostgreSQL keeps its version in a table; the first server to start
@@ -387,6 +411,7 @@ std::string migrate_postgres(Db& db) {
             return "database was written by a newer server (schema " + std::to_string(version) +
                    ")";
         if (version < 2) db.exec(PG_SCHEMA_V2);
+        if (version < 3) db.exec(PG_SCHEMA_V3);
         if (version != SCHEMA_VERSION) {
             db.run("DELETE FROM schema_version");
             db.run("INSERT INTO schema_version(version) VALUES(?)", SCHEMA_VERSION);
@@ -410,6 +435,7 @@ std::string migrate(Db& db, int target) {
                    ")";
         if (version < 1 && target >= 1) db.exec(SCHEMA_V1);
         if (version < 2 && target >= 2) db.exec(SCHEMA_V2);
+        if (version < 3 && target >= 3) db.exec(SCHEMA_V3);
         int reached = std::max(version, std::min(target, SCHEMA_VERSION));
         if (version != reached) {
             // PRAGMA takes no bound parameters; the value is our own number.

@@ -148,6 +148,7 @@ std::optional<Reply> Game::try_read(std::string_view token, const PlayerRequest&
     try {
         Transaction tx(*reader, Transaction::Read);
         Ctx ctx{*reader, *rules_, config_, unused_rng, now};
+        ctx.real_now = clock_.real_ms();
         TokenUse use = player_for_token(ctx, token);
         ctx.player_id = use.player_id;
         if (!ctx.player_id) {
@@ -218,6 +219,7 @@ Reply Game::write_once(std::string_view token, const PlayerRequest* how, const H
     try {
         Transaction tx(db_);
         Ctx ctx{db_, *rules_, config_, rng_, now};
+        ctx.real_now = clock_.real_ms();
         if (how) {
             TokenUse use = player_for_token(ctx, token);
             ctx.player_id = use.player_id;
