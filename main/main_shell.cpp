@@ -241,7 +241,7 @@ void MainShell::build_hud() {
         amount->set_overflow(Overflow::Ellipsis);
         auto* prod = col->add<Label>(LOADING_TEXT);
         prod->name = std::string("production_") + res;
-        prod->set_font_size(22);
+        prod->set_font_size(palette::MIN_TEXT_SIZE);
         prod->set_color(MUTED);
         prod->set_overflow(Overflow::Ellipsis);
         amount_labels_[res] = amount;
