@@ -107,6 +107,9 @@ void style_tab_button(Button& b) {
     b.set_color_override("text_hover", TAB_PRESSED_TEXT);
     b.set_color_override("text_pressed", TAB_PRESSED_TEXT);
     b.set_font_size(30);
+    // A long name gets smaller, then takes two lines, before it is cut.
+    b.set_text_fit(palette::MIN_TEXT_SIZE);
+    b.set_text_lines(2);
     b.set_text_overflow(Overflow::Ellipsis);
 }
 

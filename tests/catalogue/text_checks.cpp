@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <regex>
 
 #include "platform/app.hpp"
 #include "platform/button.hpp"
@@ -13,6 +14,8 @@
 namespace tw::catalogue {
 
 namespace {
+
+const std::regex AMOUNT("[0-9][0-9.,:]*[A-Za-z]{0,2}\\b");
 
 // Units a text may reach past an edge before it counts as leaving it
 // (glyph edges, rounding to whole pixels).
@@ -39,28 +42,29 @@ bool inside(const Rect& inner, const Rect& outer) {
 }
 
 // The text's lines in the control's own coordinates, as it draws them.
-std::optional<std::pair<Rect, bool>> local_ink(Control& c) {
+struct Ink {
+    Rect rect;
+    bool truncated = false;
+    float size = 0;  // the font size it is drawn at
+};
+
+std::optional<Ink> local_ink(Control& c) {
     if (auto* l = dynamic_cast<Label*>(&c)) {
         if (l->text().empty()) return std::nullopt;
         const TextLayout& L = l->current_layout();
         if (L.lines.empty()) return std::nullopt;
         const TextStyle s = l->style();
         const Vec2 used = L.size(), room = l->size();
-        return std::pair{Rect{align(room.x, used.x, static_cast<int>(s.h_align)),
-                              align(room.y, used.y, static_cast<int>(s.v_align)), used.x, used.y},
-                         L.truncated};
+        return Ink{Rect{align(room.x, used.x, static_cast<int>(s.h_align)),
+                        align(room.y, used.y, static_cast<int>(s.v_align)), used.x, used.y},
+                   L.truncated, s.size};
     }
     if (auto* b = dynamic_cast<Button*>(&c)) {
         if (b->text().empty()) return std::nullopt;
-        const StyleBox m = b->flat() ? StyleBox{} : b->get_box("normal");
-        const Rect inner{m.margin_left, m.margin_top,
-                         std::max(0.f, b->size().x - m.margin_left - m.margin_right),
-                         std::max(0.f, b->size().y - m.margin_top - m.margin_bottom)};
-        const TextStyle s = b->text_style();
-        const Vec2 used = measure_text(b->text(), s, text_pixel_scale());
-        return std::pair{Rect{inner.x + align(inner.w, used.x, 1),
-                              inner.y + align(inner.h, used.y, 1), used.x, used.y},
-                         false};
+        const Button::ShownText t = b->shown_text(text_pixel_scale());
+        const Vec2 used = t.layout->size();
+        return Ink{Rect{t.box.x, t.box.y + align(t.box.h, used.y, 1), used.x, used.y},
+                   t.layout->truncated, t.style.size};
     }
     return std::nullopt;
 }
@@ -88,9 +92,9 @@ std::vector<ShownText> shown_texts(App& app) {
                                                      : static_cast<Button*>(c)->text();
                     s.path = here;
                     s.box = bounds(t, Rect({0, 0}, c->size()));
-                    s.ink = bounds(t, ink->first);
-                    s.truncated = ink->second;
-                    s.size = static_cast<ThemedControl*>(c)->get_font_size() * t.scale_y();
+                    s.ink = bounds(t, ink->rect);
+                    s.truncated = ink->truncated;
+                    s.size = ink->size * t.scale_y();
                     Control* parent = c->parent_control();
                     s.frame = parent && parent->size().x > 0 && parent->size().y > 0
                                   ? parent->global_rect()
@@ -143,7 +147,8 @@ std::vector<std::string> misplaced_texts(const std::vector<ShownText>& texts, Re
 }
 
 std::vector<std::string> untranslated_texts(const std::vector<ShownText>& texts,
-                                            const std::set<std::string>& server_texts) {
+                                            const std::set<std::string>& server_texts,
+                                            const std::vector<std::string>& fixed_texts) {
     // The server's names, longest first, so that a name holding another is
     // taken out whole. Lower-case words are the server's keys and kinds
     // ("camp", "spearmen"), never shown as they are.
@@ -153,6 +158,7 @@ std::vector<std::string> untranslated_texts(const std::vector<ShownText>& texts,
                 return std::isupper(static_cast<unsigned char>(ch)) || ch == ' ';
             }))
             names.push_back(s);
+    names.insert(names.end(), fixed_texts.begin(), fixed_texts.end());
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     std::vector<std::string> out;
@@ -167,6 +173,8 @@ std::vector<std::string> untranslated_texts(const std::vector<ShownText>& texts,
         for (const std::string& n : names)
             for (size_t at = rest.find(n); at != std::string::npos; at = rest.find(n, at))
                 rest.erase(at, n.size());
+        // Amounts and durations keep their short units ("1.2K", "17h 38m").
+        rest = std::regex_replace(rest, AMOUNT, "");
         int letters = 0;
         for (char ch : rest) letters += std::isalpha(static_cast<unsigned char>(ch)) ? 1 : 0;
         if (letters >= 2) out.push_back(describe(t) + ": not from the tables");

@@ -44,9 +44,11 @@ std::vector<std::string> small_texts(const std::vector<ShownText>& texts, float 
 // may cross the view's edge.
 std::vector<std::string> misplaced_texts(const std::vector<ShownText>& texts, Rect window);
 // Texts that did not come through the pseudo-language's tables: letters
-// outside its brackets, once the server's own texts are taken out.
+// outside its brackets, once the server's own texts, the fixed texts the game
+// shows as they are, and amounts with their units ("17h 38m") are taken out.
 std::vector<std::string> untranslated_texts(const std::vector<ShownText>& texts,
-                                            const std::set<std::string>& server_texts);
+                                            const std::set<std::string>& server_texts,
+                                            const std::vector<std::string>& fixed_texts);
 
 // "path \"text\"", as the rules name an offender.
 std::string describe(const ShownText& t);
