@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/app/log.hpp"
 #include "server/game/alliance.hpp"
 #include "server/game/auth.hpp"
 #include "server/game/city.hpp"
@@ -200,7 +201,10 @@ HttpResponse Router::handle(const HttpRequest& req) {
         auto ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
-        std::fprintf(stderr, "%s %s %d %.1fms\n", req.method.c_str(), path.c_str(), res.status, ms);
+        char line[64];
+        std::snprintf(line, sizeof line, " %d %.1fms", res.status, ms);
+        log::write(res.status >= 500 ? log::Level::error : log::Level::info,
+                   req.method + " " + path + line);
     }
     return res;
 }
