@@ -93,7 +93,7 @@ Vec2 Button::content_min_size() const {
     if (fit_min_ > 0) s.size = std::min(s.size, fit_min_);
     const TextLayout& L = measure_.get(text_.empty() ? " " : text_, s, 0, 0, text_pixel_scale());
     Vec2 t = L.size();
-    content.y = L.line_height_units();
+    content.y = std::max(L.line_height_units(), t.y);  // every line of a text with line breaks
     content.x = text_.empty() ? 0 : (overflow_ == Overflow::Visible ? t.x : 0);
     if (icon_) {
         const Vec2 is = icon_extent();
@@ -101,6 +101,23 @@ Vec2 Button::content_min_size() const {
         content.y = std::max(content.y, is.y);
     }
     return {content.x + b.margin_left + b.margin_right, content.y + b.margin_top + b.margin_bottom};
+}
+
+Vec2 Button::content_min_size_for_width(float width) const {
+    Vec2 base = content_min_size();
+    if (max_lines_ <= 1 || text_.empty() || width <= 0) return base;
+    const StyleBox b = margins_box();
+    const float icon_w = icon_ ? icon_extent().x + ICON_GAP : 0;
+    const float room = std::max(0.001f, width - b.margin_left - b.margin_right - icon_w);
+    // The lines at the smallest size the text is set at.
+    TextStyle s = text_style();
+    if (fit_min_ > 0) s.size = std::min(s.size, fit_min_);
+    s.wrap = true;
+    s.max_lines = max_lines_;
+    s.overflow = Overflow::Ellipsis;
+    const TextLayout& L = measure_.get(text_, s, room, 0, text_pixel_scale());
+    base.y = std::max(base.y, L.size().y + b.margin_top + b.margin_bottom);
+    return base;
 }
 
 Button::ShownText Button::shown_text(float pixel_scale) const {
@@ -119,9 +136,13 @@ Button::ShownText Button::shown_text(float pixel_scale) const {
     s.overflow = overflow_;
     const float scale = pixel_scale > 0 ? pixel_scale : 1;
     if (fit_min_ > 0 && !text_.empty()) {
-        // Text widths grow with the size: one measure tells the size that fits.
-        const float wide = shown_.get(text_, s, 0, 0, scale).size().x;
-        if (wide > room) s.size = std::max(fit_min_, std::floor(s.size * room / wide * 2) / 2);
+        // Widths grow about as the size does; glyphs snapped to whole pixels
+        // may want a step or two more.
+        for (int step = 0; step < 4 && s.size > fit_min_; ++step) {
+            const float wide = measure_.get(text_, s, 0, 0, scale).size().x;
+            if (wide <= room) break;
+            s.size = std::max(fit_min_, std::floor(s.size * room / wide * 2) / 2 - (step ? 0.5f : 0));
+        }
     }
     float max_w = overflow_ == Overflow::Ellipsis ? room : 0;
     if (max_lines_ > 1 && !text_.empty() && shown_.get(text_, s, 0, 0, scale).size().x > room) {

@@ -54,6 +54,8 @@ public:
     ShownText shown_text(float pixel_scale) const;
 
     Vec2 content_min_size() const override;
+    // Taller when the text may take more than one line at that width.
+    Vec2 content_min_size_for_width(float width) const override;
     void draw(Canvas& canvas) override;
 
 private:

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ bool waived(const std::string& line, const std::vector<std::string>& list) {
         if (line.find(w) != std::string::npos) return true;
     return false;
 }
+
+// Names a look in the test's output by its case name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Catalogue : public testing::TestWithParam<Case> {};
 
@@ -99,7 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ro_1920", {1080, 1920, "ro", "normal"}, READABLE},
                     Case{"en_2340", {1080, 2340, "en", "normal"}, READABLE},
                     Case{"ro_2340", {1080, 2340, "ro", "normal"}, READABLE},
-                    Case{"pseudo_1920", {1080, 1920, "pseudo", "normal"}, PSEUDO}),
+                    Case{"pseudo_1920", {1080, 1920, "pseudo", "normal"}, PSEUDO},
+                    Case{"en_1920_small", {1080, 1920, "en", "small"}, READABLE},
+                    Case{"en_1920_large", {1080, 1920, "en", "large"}, BOXES},
+                    Case{"en_1920_larger", {1080, 1920, "en", "larger"}, BOXES},
+                    Case{"ro_2340_larger", {1080, 2340, "ro", "larger"}, BOXES}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "platform/confirm_dialog.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
+#include "platform/label.hpp"
 #include "platform/json.hpp"
 #include "platform/loop.hpp"
 #include "platform/text_field.hpp"
@@ -41,6 +42,7 @@
 #include "ui/components/about_panel.hpp"
 #include "ui/components/name_prompt.hpp"
 #include "ui/components/settings_panel.hpp"
+#include "ui/components/text_size_setting.hpp"
 
 namespace tw::catalogue {
 
@@ -154,6 +156,8 @@ class Session {
         services = std::make_unique<Services>(app, so);
         I18n::instance().set_language(look.lang);
         Sfx::instance().set_enabled(false);
+        // Stored as the settings panel stores it: the shell starts with it.
+        TextSizeSetting::choose(app, look.text_size);
     }
     ~Session() {
         // The tree first (it listens to the services), then the services.
@@ -235,7 +239,7 @@ class Session {
 // --- The prepared world --------------------------------------------------------------
 
 struct World {
-    test::LocalGameServer server;
+    test::LocalGameServer server{false};
     fs::path player_dir;  // the player's login and device
     std::string alliance_id;
     std::string report_id;
@@ -377,7 +381,10 @@ class Walk {
                 city = s.screen<CityScreen>("city");
                 return city && city->tutorial() && city->tutorial()->active();
             }))
-            return "the tutorial did not start";
+            return "the tutorial did not start (tab " + s.shell->current_tab() + ", prompt " +
+                   (s.find<NamePrompt>("NamePrompt") ? "open: " + prompt->error_label().text()
+                                                     : std::string("gone")) +
+                   ", step " + std::to_string(GameState::instance().tutorial_step()) + ")";
         s.pass(0.6);
         CityTutorial* tutorial = city->tutorial();
         for (int step = 0; step < CityTutorial::FINISHED; ++step) {

@@ -8,6 +8,7 @@
 #include "core/notices.hpp"
 #include "core/sfx.hpp"
 #include "core/ui.hpp"
+#include "platform/app.hpp"
 #include "platform/button.hpp"
 #include "platform/containers.hpp"
 #include "platform/label.hpp"
@@ -16,6 +17,7 @@
 #include "ui/components/about_panel.hpp"
 #include "ui/components/modal_frame.hpp"
 #include "ui/components/replay_setting.hpp"
+#include "ui/components/text_size_setting.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace tw {
@@ -40,6 +42,11 @@ struct Texts {
 constexpr Texts TEXTS[] = {
     {"title", "settings.title"},
     {"language_heading", "settings.language"},
+    {"text_size_heading", "settings.textSize"},
+    {"text_size_small", "settings.textSmall"},
+    {"text_size_normal", "settings.textNormal"},
+    {"text_size_large", "settings.textLarge"},
+    {"text_size_larger", "settings.textLarger"},
     {"sound_label", "settings.sound"},
     {"skip_replays_label", "battle.skipToResult"},
     {"notices_label", "settings.notices"},  // the notices switch's row
@@ -97,6 +104,28 @@ SettingsPanel::SettingsPanel() {
         std::string c = code;
         b->pressed.connect(lifetime(), [this, c] { choose_language(c); });
         languages_.push_back({code, b});
+    }
+
+    // The text size, in steps from small to larger; the panel itself grows
+    // with it at once, as every screen does.
+    heading(*col, i18n.t("settings.textSize"), "text_size_heading");
+    auto* sizes = col->add<HBox>(12);
+    sizes->name = "text_sizes";
+    const std::string size_now = TextSizeSetting::stored();
+    for (const TextSizeSetting::Step& step : TextSizeSetting::STEPS) {
+        auto* b = sizes->add<Button>(i18n.t(step.key));
+        b->name = std::string("text_size_") + step.id;
+        b->toggle_mode = true;
+        b->h_expand = true;
+        b->set_focusable(false);
+        b->custom_min_size = {0, 84};
+        b->set_text_fit(palette::MIN_TEXT_SIZE);
+        b->set_text_lines(2);
+        b->set_text_overflow(Overflow::Ellipsis);
+        b->set_pressed(size_now == step.id);
+        std::string id = step.id;
+        b->pressed.connect(lifetime(), [this, id] { choose_text_size(id); });
+        text_sizes_.push_back({id, b});
     }
 
     auto* sound_row = col->add<HBox>(20);
@@ -217,6 +246,20 @@ void SettingsPanel::choose_language(const std::string& code) {
     // Exactly the current language's button is pressed, even when the press
     // just toggled it off.
     for (auto& [c, b] : languages_) b->set_pressed(c == i18n.get_language());
+}
+
+Button& SettingsPanel::text_size_button(const std::string& id) {
+    for (auto& [i, b] : text_sizes_)
+        if (i == id) return *b;
+    return *text_sizes_.front().second;
+}
+
+void SettingsPanel::choose_text_size(const std::string& id) {
+    Sfx::instance().play("click");
+    if (App* app = App::current()) TextSizeSetting::choose(*app, id);
+    // Exactly the chosen step's button is pressed, even when the press just
+    // toggled it off.
+    for (auto& [i, b] : text_sizes_) b->set_pressed(i == id);
 }
 
 void SettingsPanel::tap_title() {
