@@ -233,33 +233,36 @@ SettingsPanel::~SettingsPanel() {
     if (UI::has_instance()) UI::instance().unregister_modal(this);
 }
 
-Button& SettingsPanel::language_button(const std::string& code) {
-    for (auto& [c, b] : languages_)
-        if (c == code) return *b;
-    return *languages_.front().second;
+namespace {
+// The button of a row of choices by its id; the first one for an unknown id.
+Button& choice(const std::vector<std::pair<std::string, Button*>>& row, const std::string& id) {
+    for (auto& [i, b] : row)
+        if (i == id) return *b;
+    return *row.front().second;
 }
+
+// Exactly the chosen button of a row is pressed, even when the press just
+// toggled it off.
+void press_only(const std::vector<std::pair<std::string, Button*>>& row, const std::string& id) {
+    for (auto& [i, b] : row) b->set_pressed(i == id);
+}
+}  // namespace
+
+Button& SettingsPanel::language_button(const std::string& code) { return choice(languages_, code); }
 
 void SettingsPanel::choose_language(const std::string& code) {
     Sfx::instance().play("click");
     I18n& i18n = I18n::instance();
     i18n.set_language(code);
-    // Exactly the current language's button is pressed, even when the press
-    // just toggled it off.
-    for (auto& [c, b] : languages_) b->set_pressed(c == i18n.get_language());
+    press_only(languages_, i18n.get_language());
 }
 
-Button& SettingsPanel::text_size_button(const std::string& id) {
-    for (auto& [i, b] : text_sizes_)
-        if (i == id) return *b;
-    return *text_sizes_.front().second;
-}
+Button& SettingsPanel::text_size_button(const std::string& id) { return choice(text_sizes_, id); }
 
 void SettingsPanel::choose_text_size(const std::string& id) {
     Sfx::instance().play("click");
     if (App* app = App::current()) TextSizeSetting::choose(*app, id);
-    // Exactly the chosen step's button is pressed, even when the press just
-    // toggled it off.
-    for (auto& [i, b] : text_sizes_) b->set_pressed(i == id);
+    press_only(text_sizes_, id);
 }
 
 void SettingsPanel::tap_title() {
