@@ -26,10 +26,13 @@ struct ServerOptions {
     int64_t week_seconds = 7 * 24 * 3600;
     double time_scale = 1.0;
     // Every limit below: 0 turns it off.
-    double rate_limit = 20;                        // requests per second per player
-    double network_rate_limit = 100;               // requests per second per client network
-    double new_players_per_hour = 10;              // new players per client network
-    double new_players_per_second = 1;             // new players of the whole server
+    double rate_limit = 20;             // requests per second per player
+    double network_rate_limit = 100;    // requests per second per client network
+    double new_players_per_hour = 10;   // new players per client network
+    double new_players_per_second = 1;  // new players of the whole server
+    // Recovery code attempts (server rules, no flag; tests change them).
+    double recoveries_per_network_minute = 1;
+    double recoveries_per_second = 2;
     int64_t max_connections = 0;                   // 0: the open-file limit less a reserve
     int64_t token_idle_seconds = 30 * 24 * 3600;   // game time
     int64_t reclaim_idle_seconds = 7 * 24 * 3600;  // game time

@@ -65,6 +65,7 @@ Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const H
     try {
         Transaction tx(db_);
         Ctx ctx{db_, *rules_, config_, rng_, now};
+        ctx.real_now = clock_.real_ms();
         if (how) {
             ctx.player_id = player_for_token(ctx, token);
             if (!ctx.player_id) return fail(401, "unknown or expired login");

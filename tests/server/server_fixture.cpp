@@ -46,6 +46,8 @@ ServerFixture::ServerFixture() {
     options_.network_rate_limit = 0;
     options_.new_players_per_hour = 0;
     options_.new_players_per_second = 0;
+    options_.recoveries_per_network_minute = 0;
+    options_.recoveries_per_second = 0;
     options_.threads = 2;
 }
 
