@@ -190,11 +190,14 @@ class Session {
     }
     // Lets `seconds` of the manual clock pass (animations end), answering
     // what is asked meanwhile.
+    // Coarse frames: only where each motion ends matters, and every frame is
+    // drawn in full by the software renderer.
     void pass(double seconds) {
         settle();
-        for (double t = 0; t < seconds - 1e-9; t += 0.1) app.frame(std::min(0.1, seconds - t));
+        for (double t = 0; t < seconds - 1e-9; t += FRAME_S) app.frame(std::min(FRAME_S, seconds - t));
         settle();
     }
+    static constexpr double FRAME_S = 0.25;
     ApiResult call(const std::string& method, const std::string& path,
                    std::optional<Json> body = std::nullopt) {
         bool done = false;
