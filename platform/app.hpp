@@ -161,7 +161,7 @@ class App {
     // and text_scale_changed tells what sizes its texts by hand.
     void set_text_scale(float scale, float floor);
     Signal<> text_scale_changed;
-    Color clear_color{0.553f, 0.698f, 0.353f, 1};  // grass green behind everything
+    Color clear_color = BLACK;  // behind everything; the game sets its own backdrop
 
     // --- Output -----------------------------------------------------------
     // Writes the last drawn frame as PNG; false when it cannot.
