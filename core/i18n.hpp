@@ -55,13 +55,17 @@ class I18n {
   public:
     static constexpr const char* DEFAULT_LANGUAGE = "en";
     static constexpr const char* LANG_FILE = "lang.txt";
+    // The development language made from the English table (pseudo_text):
+    // never offered to players, never stored as the player's choice.
+    static constexpr const char* PSEUDO_LANGUAGE = "pseudo";
 
     // The application-wide instance. Tests make their own instances instead.
     static I18n& instance();
 
-    // Loads the "en" then the "ro" table from the resources and applies the
-    // saved choice from lang.txt when a table of that code was loaded. A
-    // missing or malformed table or file is ignored silently.
+    // Loads the "en" then the "ro" table from the resources, makes the
+    // pseudo-language from the English one, and applies the saved choice from
+    // lang.txt when a table of that code was loaded (never the pseudo-language).
+    // A missing or malformed table or file is ignored silently.
     void start();
 
     // Adds (or replaces) the table of `code` from JSON text. Gives false, and
@@ -90,7 +94,11 @@ class I18n {
 
     // Makes `lang` current when its table was loaded, else English; writes the
     // current code to lang.txt and announces it, both even when nothing changed.
+    // The pseudo-language is made current like any other but not written.
     void set_language(std::string_view lang);
+    // Makes `lang` current (as set_language does) for this run only: lang.txt
+    // stays as it was (the command line's --lang).
+    void use_language_for_run(std::string_view lang);
     const std::string& get_language() const { return language_; }
 
     // Emitted by every set_language with the current code.
@@ -108,6 +116,13 @@ class I18n {
     std::map<std::string, Table, std::less<>> tables_;
     std::string language_ = DEFAULT_LANGUAGE;
 };
+
+// A text of the pseudo-language: each letter given an accent (the
+// placeholders {name}, %d and %s kept as they are), between brackets and
+// lengthened by about 40 % with tildes: "Settings" -> "[Ŝéţţîñĝš ~~~~]". A
+// text cut short on screen loses its closing bracket; a text shown without
+// brackets did not come through the tables.
+std::string pseudo_text(std::string_view text);
 
 // {name} placeholders of one text, filled entry after entry (what tf does
 // after the lookup).

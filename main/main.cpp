@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/i18n.hpp"
 #include "core/services.hpp"
 #include "main/builtin_screens.hpp"
 #include "main/main_shell.hpp"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     // --server is for this run only; the stored address stays as it was.
     if (!o.server.empty()) so.server_url = o.server;
     auto services = std::make_unique<Services>(app, so);
+    if (!o.lang.empty()) I18n::instance().use_language_for_run(o.lang);
 
     if (o.gallery) {
         MainShell::apply_theme(app);

@@ -29,6 +29,7 @@
 #include "ui/components/name_prompt.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
+#include "ui/components/text_size_setting.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace tw {
@@ -88,6 +89,9 @@ void style_tab_button(Button& b) {
     b.set_color_override("text_hover", pal::TAB_PRESSED_TEXT);
     b.set_color_override("text_pressed", pal::TAB_PRESSED_TEXT);
     b.set_font_size(TAB_FONT_SIZE);
+    // A long name gets smaller, then takes two lines, before it is cut.
+    b.set_text_fit(palette::MIN_TEXT_SIZE);
+    b.set_text_lines(2);
     b.set_text_overflow(Overflow::Ellipsis);
     b.set_icon_above(true);
 }
@@ -142,9 +146,11 @@ MainShell::MainShell(App& app) : app_(app) {
     app_.request_portrait();
     install_fonts();
     apply_theme(app_);
+    TextSizeSetting::apply(app_, TextSizeSetting::stored());
     build();
     layout_safe_area();
     app_.resized.connect(lifetime(), [this] { layout_safe_area(); });
+    app_.text_scale_changed.connect(lifetime(), [this] { layout_safe_area(); });
     app_.back_requested.connect(lifetime(), [this] { handle_back(); });
     connect_services();
     boot();
@@ -222,7 +228,7 @@ void MainShell::build_hud() {
         amount->set_overflow(Overflow::Ellipsis);
         auto* prod = col->add<Label>(LOADING_TEXT);
         prod->name = std::string("production_") + res;
-        prod->set_font_size(22);
+        prod->set_font_size(palette::MIN_TEXT_SIZE);
         prod->set_color(MUTED);
         prod->set_overflow(Overflow::Ellipsis);
         amount_labels_[res] = amount;
@@ -299,12 +305,16 @@ void MainShell::layout_safe_area() {
     // their content keeps clear of notches and system bars.
     float top = std::max(0.f, app_.safe_top());
     float bottom = std::max(0.f, app_.safe_bottom());
-    hud_->set_anchors(0, 0, 1, 0, 0, 0, 0, HUD_HEIGHT + top);
     hud_margins_->set_margins(20, HUD_TOP_MARGIN + top, 20, 10);
-    content_->set_anchors(0, 0, 1, 1, 0, HUD_HEIGHT + top, 0, -(TAB_BAR_HEIGHT + bottom));
-    tab_bar_->set_anchors(0, 1, 1, 1, 0, -(TAB_BAR_HEIGHT + bottom), 0, 0);
     tab_margins_->set_margins(12, 16, 12, TAB_BAR_BOTTOM_MARGIN + bottom);
-    banner_->set_anchors(0, 0, 1, 0, 0, HUD_HEIGHT + top, 0, HUD_HEIGHT + BANNER_HEIGHT + top);
+    // The bands grow with the player's text size; the content gets what is left.
+    const float hud_h = std::max(HUD_HEIGHT + top, hud_->min_size().y);
+    const float bar_h = std::max(TAB_BAR_HEIGHT + bottom, tab_bar_->min_size().y);
+    hud_->set_anchors(0, 0, 1, 0, 0, 0, 0, hud_h);
+    content_->set_anchors(0, 0, 1, 1, 0, hud_h, 0, -bar_h);
+    tab_bar_->set_anchors(0, 1, 1, 1, 0, -bar_h, 0, 0);
+    const float banner_h = std::max(BANNER_HEIGHT, banner_->min_size().y);
+    banner_->set_anchors(0, 0, 1, 0, 0, hud_h, 0, hud_h + banner_h);
     queue_layout();
 }
 

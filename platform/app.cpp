@@ -21,6 +21,7 @@
 #include "platform/loop.hpp"
 #include "platform/texture.hpp"
 #include "platform/theme.hpp"
+#include "platform/themed_control.hpp"
 
 namespace tw {
 
@@ -125,6 +126,8 @@ App::~App() {
     // The tree goes first, while this App is current: controls tell it they leave.
     for (auto& l : layers_) l->propagate_exit();
     layers_.clear();
+    // The text size belongs to this window: the next one starts at the normal size.
+    tw::set_text_scale(1, 0);
     focused_ = nullptr;
     hovered_ = nullptr;
     captures_.clear();
@@ -872,6 +875,13 @@ const Theme& App::theme() const { return theme_ ? *theme_ : Theme::plain(); }
 void App::set_theme(std::shared_ptr<Theme> t) {
     theme_ = std::move(t);
     for (auto& l : layers_) l->queue_layout();
+}
+
+void App::set_text_scale(float scale, float floor) {
+    tw::set_text_scale(scale, floor);
+    for (auto& l : layers_) l->queue_layout();
+    Loop::get().request_redraw();
+    text_scale_changed.emit();
 }
 
 // --- Layout and drawing ----------------------------------------------------------------

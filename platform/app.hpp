@@ -156,6 +156,11 @@ class App {
     // --- Look --------------------------------------------------------------
     const Theme& theme() const;
     void set_theme(std::shared_ptr<Theme> t);
+    // The player's text size over every font size (see set_text_scale in
+    // themed_control.hpp); every layer is laid out again in the next frame,
+    // and text_scale_changed tells what sizes its texts by hand.
+    void set_text_scale(float scale, float floor);
+    Signal<> text_scale_changed;
     Color clear_color = BLACK;  // behind everything; the game sets its own backdrop
 
     // --- Output -----------------------------------------------------------

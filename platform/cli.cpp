@@ -17,7 +17,7 @@ namespace {
 
 // The text of the options that take a value, as given; read once parsed.
 struct Values {
-    std::string size, safe_area, server, data_dir, script, screenshot, run_for;
+    std::string size, safe_area, server, data_dir, lang, script, screenshot, run_for;
 };
 
 // Every option, in the order the help lists them. A flag has no `type`.
@@ -55,6 +55,10 @@ const OptionLine OPTIONS[] = {
      "another one for good"},
     {"--data-dir", "DIR", &Values::data_dir, nullptr, "a folder", GAME,
      "keep all of the player's files in DIR"},
+    {"--lang", "CODE", &Values::lang, nullptr, "a language code: en, ro or pseudo", GAME,
+     "the language for this run only (en, ro; pseudo\n"
+     "shows every text lengthened, accented and in\n"
+     "brackets, to find cut and untranslated texts)"},
     {"--headless", nullptr, nullptr, &CliOptions::headless, nullptr, SCRIPTS,
      "draw into memory with the software renderer, no\n"
      "display and no sound device; the run ends after\n"
@@ -169,6 +173,8 @@ std::string read_values(const CLI::App& app, const Values& v, CliOptions& o) {
             ok = ok && read_size(text, o.width, o.height);
         } else if (line.value == &Values::safe_area) {
             ok = ok && read_safe_area(text, o.safe_top, o.safe_bottom);
+        } else if (line.value == &Values::lang) {
+            ok = ok && (text == "en" || text == "ro" || text == "pseudo");
         } else if (line.value == &Values::run_for) {
             ok = ok && read_number(text, o.run_for) && o.run_for >= 0;
         }
@@ -176,6 +182,7 @@ std::string read_values(const CLI::App& app, const Values& v, CliOptions& o) {
     }
     o.data_dir = v.data_dir;
     o.server = v.server;
+    o.lang = v.lang;
     o.script_path = v.script;
     o.screenshot = v.screenshot;
     return {};
@@ -198,7 +205,7 @@ std::string check_safe_area(const CliOptions& o) {
 
 std::string cli_usage() {
     return "Usage: tarnwick [--size WxH] [--data-dir DIR] [--server URL]\n"
-           "                [--safe-area TOP,BOTTOM]\n"
+           "                [--lang CODE] [--safe-area TOP,BOTTOM]\n"
            "       tarnwick --headless [OPTIONS] [--script FILE] [--screenshot PATH]\n"
            "                [--run-for SECONDS]\n"
            "       tarnwick --gallery [OPTIONS]\n"

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the game binary, read with CLI11:
-//   tarnwick [--size WxH] [--data-dir DIR] [--server URL] [--safe-area TOP,BOTTOM]
+//   tarnwick [--size WxH] [--data-dir DIR] [--server URL] [--lang CODE] [--safe-area TOP,BOTTOM]
 //   tarnwick --headless [options] [--script FILE] [--screenshot PATH] [--run-for SECONDS]
 //   tarnwick --gallery [options]
 //   tarnwick --help | --version
@@ -29,6 +29,7 @@ struct CliOptions {
     int width = 0, height = 0;  // 0: the default size of the mode
     std::string data_dir;
     std::string server;
+    std::string lang;  // for this run only; "" = the player's choice
     std::string script_path;
     std::string screenshot;
     double run_for = -1;  // seconds; below 0: until quit

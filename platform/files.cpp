@@ -164,7 +164,7 @@ constexpr UserFile USER_FILES[] = {
     {"sfx.json", UserDir::Config},       {"replay.json", UserDir::Config},
     {"auth.json", UserDir::Data},        {"device.json", UserDir::Data},
     {"onboarded.json", UserDir::Data},   {"window.json", UserDir::State},
-    {"notices.json", UserDir::Config},
+    {"notices.json", UserDir::Config},   {"text_size.json", UserDir::Config},
 };
 
 struct UserDirs {

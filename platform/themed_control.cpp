@@ -1,5 +1,8 @@
 #include "platform/themed_control.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/app.hpp"
 #include "platform/theme.hpp"
 
@@ -72,9 +75,9 @@ float ThemedControl::get_size(std::string_view name) const {
 
 float ThemedControl::get_font_size() const {
     if (own_) {
-        if (auto* v = own_->find_size(kind_, "font_size")) return *v;
+        if (auto* v = own_->find_size(kind_, "font_size")) return scaled_text_size(*v);
     }
-    return theme().font_size(kind_);
+    return scaled_text_size(theme().font_size(kind_));
 }
 
 std::string ThemedControl::get_font() const {
@@ -98,6 +101,24 @@ Vec2 ThemedControl::min_size_for_width(float width) const {
 Vec2 min_size_for(const Control& c, float width) {
     if (auto* t = dynamic_cast<const ThemedControl*>(&c)) return t->min_size_for_width(width);
     return c.min_size();
+}
+
+namespace {
+float g_text_scale = 1;
+float g_text_floor = 0;
+}  // namespace
+
+void set_text_scale(float scale, float floor) {
+    g_text_scale = scale > 0 && std::isfinite(scale) ? scale : 1;
+    g_text_floor = floor > 0 && std::isfinite(floor) ? floor : 0;
+}
+
+float text_scale() { return g_text_scale; }
+
+float scaled_text_size(float size) {
+    const float scaled = size * g_text_scale;
+    if (g_text_scale >= 1) return scaled;
+    return std::max(scaled, std::min(size, g_text_floor));
 }
 
 float text_pixel_scale() {

@@ -61,6 +61,16 @@ Vec2 min_size_for(const Control& c, float width);
 // Pixels per logical unit that text is laid out at (the App's scale).
 float text_pixel_scale();
 
+// The player's text size, applied to the font size of every themed control
+// (labels, buttons, fields) on top of the layout's own scale: sizes are
+// multiplied by `scale`, but a smaller scale never takes a text below
+// `floor` (the smallest size a player is asked to read) nor below the size it
+// had. App::set_text_scale sets it and lays every screen out again.
+void set_text_scale(float scale, float floor);
+float text_scale();
+// A font size as the text scale makes it.
+float scaled_text_size(float size);
+
 // Laid-out texts kept until their text, style or box changes. Two are kept:
 // a container often measures a control at two widths (before and after it
 // places it), and each should stay cached.

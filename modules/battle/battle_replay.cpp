@@ -111,10 +111,15 @@ void BattleReplay::build() {
     fx_ = field_->add<Node>();
     fx_->name = "effects";
 
+    // A side's name and count take a second line before they are cut.
     attacker_count_ = field_text(*this, "attacker_count", COUNT_SIZE, pal::ATTACKER);
     attacker_count_->set_overflow(Overflow::Ellipsis);
+    attacker_count_->set_wrap(true);
+    attacker_count_->set_max_lines(2);
     defender_count_ = field_text(*this, "defender_count", COUNT_SIZE, pal::DEFENDER);
     defender_count_->set_overflow(Overflow::Ellipsis);
+    defender_count_->set_wrap(true);
+    defender_count_->set_max_lines(2);
     defender_count_->set_h_align(HAlign::Right);
 
     banner_plate_ = add<PanelContainer>();
@@ -165,7 +170,8 @@ void BattleReplay::layout_children() {
 
     float count_y = top + TOP_GAP + skip_size.y + COUNT_GAP;
     float count_w = s.x / 2 - EDGE - 12;
-    float count_h = attacker_count_->min_size().y;
+    float count_h = std::max(attacker_count_->min_size_for_width(count_w).y,
+                             defender_count_->min_size_for_width(count_w).y);
     attacker_count_->set_rect({EDGE, count_y, count_w, count_h});
     defender_count_->set_rect({s.x / 2 + 12, count_y, count_w, count_h});
 

@@ -612,14 +612,17 @@ void MapScreen::play_report(const Json& report) {
 void MapScreen::layout_children() {
     Control::layout_children();
     const Vec2 own = size();
-    const float bottom = own.y - BUTTON_MARGIN - BUTTON_HEIGHT;
+    // The buttons grow with the player's text size.
     const Vec2 city_min = my_city_->min_size();
-    my_city_->set_rect({BUTTON_MARGIN, bottom, city_min.x, BUTTON_HEIGHT});
     const Vec2 rep_min = reports_btn_->min_size();
-    const Rect rep{own.x - BUTTON_MARGIN - rep_min.x, bottom, rep_min.x, BUTTON_HEIGHT};
+    const float button_h = std::max({BUTTON_HEIGHT, city_min.y, rep_min.y});
+    const float bottom = own.y - BUTTON_MARGIN - button_h;
+    my_city_->set_rect({BUTTON_MARGIN, bottom, city_min.x, button_h});
+    const Rect rep{own.x - BUTTON_MARGIN - rep_min.x, bottom, rep_min.x, button_h};
     reports_btn_->set_rect(rep);
+    // The badge rides on the button's top corner, above its text.
     const Vec2 badge = badge_->min_size();
-    badge_->set_rect({rep.right() - badge.x / 2 - 10, rep.y - badge.y / 2 + 4, badge.x, badge.y});
+    badge_->set_rect({rep.right() - badge.x / 2 - 10, rep.y - badge.y + 8, badge.x, badge.y});
     badge_->pivot = badge / 2;
 
     const Vec2 zoom = zoom_->min_size();

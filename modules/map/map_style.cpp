@@ -44,6 +44,9 @@ Button* add_button(Control& parent, std::string text, bool primary) {
     b->set_focusable(false);
     b->set_font_size(BUTTON_SIZE);
     b->custom_min_size = {0, BUTTON_HEIGHT};
+    // A long text gets smaller, then takes two lines, before it is cut.
+    b->set_text_fit(palette::MIN_TEXT_SIZE);
+    b->set_text_lines(2);
     b->set_text_overflow(Overflow::Ellipsis);
     if (!primary) wood_button(*b, pal::TEXT);
     return b;

@@ -101,7 +101,9 @@ void ReportsPanel::populate(const std::vector<ReportRow>& reports) {
         b->set_focusable(false);
         b->set_font_size(ROW_TEXT_SIZE);
         b->set_h_align(HAlign::Left);
-        b->set_text_overflow(Overflow::Clip);
+        // A long target's name takes more lines, the row growing with them.
+        b->set_text_lines(4);
+        b->set_text_overflow(Overflow::Ellipsis);
         b->custom_min_size = {0, ROW_HEIGHT};
         MapStyle::wood_button(*b, r.win ? pal::VICTORY : pal::DEFEAT);
         const std::string id = r.id;

@@ -18,8 +18,6 @@ namespace tw {
 namespace pal = palette::map;
 
 namespace {
-constexpr float NAME_WIDTH = 190;
-constexpr float VALUE_WIDTH = 170;
 std::string tr(std::string_view key) { return I18n::instance().t(key); }
 }  // namespace
 
@@ -44,23 +42,24 @@ TroopPicker::TroopPicker() {
 
     for (size_t i = 0; i < MapDocs::TROOPS.size(); ++i) {
         const std::string type = MapDocs::TROOPS[i];
-        auto* row = col->add<HBox>(16);
+        // The troop's name and the count on one line, the slider under them
+        // across the whole panel: a long name (or a large text size) wraps
+        // instead of taking the slider's room.
+        auto* row = col->add<VBox>(4);
         row->name = "picker_row_" + type;
-        Label* n = MapStyle::add_label(*row, tr("troop." + type), MapStyle::TEXT_SIZE, pal::TEXT);
-        n->custom_min_size = {NAME_WIDTH, 0};
-        n->set_overflow(Overflow::Ellipsis);
+        auto* head = row->add<HBox>(16);
+        Label* n = MapStyle::add_label(*head, tr("troop." + type), MapStyle::TEXT_SIZE, pal::TEXT);
+        n->h_expand = true;
+        n->set_wrap(true);
         n->v_flag = SizeFlag::Center;
-        auto* s = row->add<Slider>(0, 0, 1, 0);
-        s->name = "picker_slider_" + type;
-        s->h_expand = true;
-        s->v_flag = SizeFlag::Center;
-        s->value_changed.connect(lifetime(), [this](double) { apply_selection_rule(); });
-        sliders_[i] = s;
-        Label* v = MapStyle::add_label(*row, "0 / 0", MapStyle::TEXT_SIZE, pal::TEXT);
+        Label* v = MapStyle::add_label(*head, "0 / 0", MapStyle::TEXT_SIZE, pal::TEXT);
         v->name = "picker_value_" + type;
-        v->custom_min_size = {VALUE_WIDTH, 0};
         v->set_h_align(HAlign::Right);
         v->v_flag = SizeFlag::Center;
+        auto* s = row->add<Slider>(0, 0, 1, 0);
+        s->name = "picker_slider_" + type;
+        s->value_changed.connect(lifetime(), [this](double) { apply_selection_rule(); });
+        sliders_[i] = s;
         values_[i] = v;
     }
 

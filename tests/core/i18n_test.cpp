@@ -121,7 +121,7 @@ TEST_F(I18nFixture, StartLoadsTablesAndAppliesTheSavedChoice) {
     };
     const Case cases[] = {
         {nullptr, "en"}, {" ro \n", "ro"}, {"ro", "ro"},  {"en", "en"},
-        {"de", "en"},    {"", "en"},       {"r o", "en"},
+        {"de", "en"},    {"", "en"},       {"r o", "en"}, {"pseudo", "en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang_txt ? c.lang_txt : "(no file)");
@@ -133,6 +133,40 @@ TEST_F(I18nFixture, StartLoadsTablesAndAppliesTheSavedChoice) {
         EXPECT_EQ(i18n.get_language(), c.expected);
         EXPECT_EQ(i18n.t("a.enOnly"), "English only");
     }
+}
+
+TEST_F(I18nFixture, ThePseudoLanguageIsMadeFromEnglishAndNeverStored) {
+    write_table("en", EN);
+    write_table("ro", RO);
+    write_lang_file("ro");
+    I18n i18n;
+    i18n.start();
+    ASSERT_TRUE(i18n.has_language(I18n::PSEUDO_LANGUAGE));
+    i18n.set_language(I18n::PSEUDO_LANGUAGE);
+    EXPECT_EQ(i18n.get_language(), "pseudo");
+    EXPECT_EQ(i18n.t("a.enOnly"), pseudo_text("English only"));
+    EXPECT_EQ(lang_file(), "ro");
+    i18n.use_language_for_run("ro");
+    EXPECT_EQ(i18n.get_language(), "ro");
+    EXPECT_EQ(lang_file(), "ro");
+    i18n.use_language_for_run("xx");
+    EXPECT_EQ(i18n.get_language(), "en");
+    EXPECT_EQ(lang_file(), "ro");
+}
+
+TEST(I18nPseudo, LengthensAccentsAndBracketsButKeepsPlaceholders) {
+    EXPECT_EQ(pseudo_text("Settings"), "[Ŝéţţîñĝš ~~~~]");
+    EXPECT_EQ(pseudo_text("OK"), "[ÖĶ ~]");
+    EXPECT_EQ(pseudo_text(""), "[ ~]");
+    // Placeholders and printf formats come through unchanged, so filling works.
+    EXPECT_EQ(fill_placeholders(pseudo_text("Level {n}"), {{"n", 3}}), "[Ļévéļ 3 ~~~]");
+    EXPECT_EQ(sprintf_text(pseudo_text("%d of %s, 100%%"), {7, "ten"}),
+              "[7 öƒ ten, 100% ~~~~]");
+    EXPECT_EQ(pseudo_text("Line\none"), "[Ļîñé\nöñé ~~~~]");
+    // About 40 % longer in characters, whatever the bytes.
+    const std::string long_text(50, 'a');
+    const std::string p = pseudo_text(long_text);
+    EXPECT_EQ(p.substr(p.size() - 22), std::string(" ") + std::string(20, '~') + "]");
 }
 
 TEST_F(I18nFixture, StartWithABrokenRomanianTableStaysEnglish) {

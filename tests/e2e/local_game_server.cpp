@@ -4,7 +4,7 @@
 
 namespace tw::test {
 
-LocalGameServer::LocalGameServer() {
+LocalGameServer::LocalGameServer(bool new_player_limits) {
     std::random_device rd;
     dir_ = std::filesystem::temp_directory_path() /
            ("tw_e2e_" + std::to_string(rd()) + "_" + std::to_string(rd()));
@@ -15,6 +15,7 @@ LocalGameServer::LocalGameServer() {
     options.db_path = (dir_ / "server.db").string();
     options.seed = 7;
     options.rate_limit = 0;
+    if (!new_player_limits) options.new_players_per_hour = options.new_players_per_second = 0;
     options.threads = 1;
     app_ = server::ServerApp::start(options, clock_, error_);
     if (app_) thread_ = std::thread([this] { app_->run(); });

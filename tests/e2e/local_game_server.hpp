@@ -16,7 +16,10 @@ class LocalGameServer {
   public:
     static constexpr int64_t START_MS = 1'800'000'000'000;
 
-    LocalGameServer();
+    // `new_player_limits` off lets one process make any number of players
+    // (the screen catalogue makes a new one for every look); the client's
+    // end-to-end tests keep the server's defaults.
+    explicit LocalGameServer(bool new_player_limits = true);
     ~LocalGameServer();
     LocalGameServer(const LocalGameServer&) = delete;
     LocalGameServer& operator=(const LocalGameServer&) = delete;

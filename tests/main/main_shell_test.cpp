@@ -24,6 +24,7 @@
 #include "ui/components/name_prompt.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
+#include "ui/components/text_size_setting.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace tw {
@@ -62,6 +63,27 @@ class ShellTest : public testing::Test {
 };
 
 // --- Boot and onboarding ----------------------------------------------------------
+
+TEST_F(ShellTest, TheStoredTextSizeHoldsFromTheStartAndTheBandsGrowWithIt) {
+    env.write(TextSizeSetting::FILE, R"({"size":"large"})");
+    boot_onboarded();
+    env.advance(0.2, 0.05);
+    EXPECT_FLOAT_EQ(shell->name_label().get_font_size(), 30 * 1.25f);
+    // Larger still: the heads-up display takes the room its texts need, the
+    // content starts below it, and every text of the display stays inside it.
+    TextSizeSetting::choose(*env.app, "larger");
+    env.advance(0.2, 0.05);
+    EXPECT_FLOAT_EQ(shell->name_label().get_font_size(), 30 * 1.6f);
+    const Rect hud = shell->hud().global_rect();
+    EXPECT_GT(hud.h, MainShell::HUD_HEIGHT);
+    EXPECT_NEAR(shell->content_area().global_rect().y, hud.bottom(), 0.5f);
+    for (Label* l : {&shell->name_label(), &shell->amount_label("wood"),
+                     &shell->production_label("gold"), &shell->timer_label()}) {
+        const Rect r = l->global_rect();
+        EXPECT_GE(r.y, hud.y - 0.5f) << l->name;
+        EXPECT_LE(r.bottom(), hud.bottom() + 0.5f) << l->name;
+    }
+}
 
 TEST_F(ShellTest, FreshInstallationAsksTheNameBeforeTheCityAndRemembersIt) {
     env.serve_state(state_doc(""));

@@ -34,6 +34,7 @@ TEST(CliHelp, NamesEveryOptionTheKeysTheFoldersAndTheExitStatuses) {
                               "--gallery",
                               "--server URL",
                               "--data-dir DIR",
+                              "--lang CODE",
                               "--headless",
                               "--script FILE",
                               "--screenshot PATH",
@@ -88,12 +89,13 @@ TEST(Cli, HelpAndVersionAreFlagsLikeTheOthers) {
 TEST(Cli, ValuesAtTheEdges) {
     // The last of a repeated option counts; a value with one dash is a value.
     CliParse p = parse_cli({"--size", "100x200", "--size=300x400", "--data-dir", "-odd",
-                            "--run-for", "0", "--headless", "--headless"});
+                            "--run-for", "0", "--headless", "--headless", "--lang", "pseudo"});
     ASSERT_TRUE(p.ok()) << p.error;
     EXPECT_EQ(p.options.width, 300);
     EXPECT_EQ(p.options.height, 400);
     EXPECT_EQ(p.options.data_dir, "-odd");
     EXPECT_DOUBLE_EQ(p.options.run_for, 0);
+    EXPECT_EQ(p.options.lang, "pseudo");
 
     const std::vector<std::vector<std::string_view>> bad = {
         {"--server=", "http://127.0.0.1/api"},  // "=" with nothing gives nothing
@@ -102,6 +104,8 @@ TEST(Cli, ValuesAtTheEdges) {
         {"-x"},
         {"--run-for", "inf"},
         {"--size", "9000x100"},
+        {"--lang", "de"},  // only the languages the game has
+        {"--lang=EN"},
     };
     for (const auto& args : bad) {
         CliParse b = parse_cli(args);

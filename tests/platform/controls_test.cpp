@@ -406,3 +406,64 @@ TEST_F(ControlsTest, HostileTextAndSizesDrawWithoutHarm) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(ControlsTest, ButtonTextGetsSmallerThenBreaksBeforeItIsCut) {
+    struct Case {
+        const char* what;
+        float room;  // the button's room for text, as a share of the text's width at 32
+        bool fit;    // down to 24, then two lines
+        float size;  // the size drawn at; 0: between 24 and 32
+        size_t shown_lines;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"fits as it is", 1.2f, true, 32, 1, false},
+        {"a bit too long gets smaller", 0.9f, true, 0, 1, false},
+        {"too long even small takes two lines", 0.55f, true, 24, 2, false},
+        {"longer than two lines is cut", 0.2f, true, 24, 2, true},
+        {"without fitting it is cut at once", 0.9f, false, 32, 1, true},
+    };
+    const std::string text = "one two six ten red big old new far low";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* b = put<Button>({0, 0, 10, 120}, text);
+        b->set_font_size(32);
+        b->set_text_overflow(Overflow::Ellipsis);
+        if (c.fit) {
+            b->set_text_fit(24);
+            b->set_text_lines(2);
+        }
+        TextStyle s = b->text_style();
+        const StyleBox m = b->get_box("normal");
+        const float wide = measure_text(text, s, 1).x;
+        b->set_rect({0, 0, wide * c.room + m.margin_left + m.margin_right, 120});
+        app.frame();
+        const Button::ShownText t = b->shown_text(1);
+        if (c.size > 0) {
+            EXPECT_FLOAT_EQ(t.style.size, c.size);
+        } else {
+            EXPECT_GE(t.style.size, 24);
+            EXPECT_LT(t.style.size, 32);
+        }
+        EXPECT_EQ(t.layout->lines.size(), c.shown_lines);
+        EXPECT_EQ(t.layout->truncated, c.cut);
+        EXPECT_LE(t.layout->size().x, t.box.w + 0.5f);
+        b->queue_free();
+        app.frame();
+    }
+}
+
+TEST_F(ControlsTest, AFittingButtonAsksForItsTextAtTheSmallestSize) {
+    auto* plain = put<Button>({0, 0, 10, 10}, "Alliance of the north");
+    auto* fitting = put<Button>({0, 0, 10, 10}, "Alliance of the north");
+    fitting->set_text_fit(20);
+    app.frame();
+    EXPECT_LT(fitting->min_size().x, plain->min_size().x);
+    EXPECT_GT(fitting->min_size().x, plain->min_size().x * 0.4f);
+}
+
+}  // namespace
+}  // namespace tw

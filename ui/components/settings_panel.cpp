@@ -8,6 +8,7 @@
 #include "core/notices.hpp"
 #include "core/sfx.hpp"
 #include "core/ui.hpp"
+#include "platform/app.hpp"
 #include "platform/button.hpp"
 #include "platform/containers.hpp"
 #include "platform/label.hpp"
@@ -17,6 +18,7 @@
 #include "ui/components/modal_frame.hpp"
 #include "ui/components/recovery_panel.hpp"
 #include "ui/components/replay_setting.hpp"
+#include "ui/components/text_size_setting.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace tw {
@@ -41,6 +43,11 @@ struct Texts {
 constexpr Texts TEXTS[] = {
     {"title", "settings.title"},
     {"language_heading", "settings.language"},
+    {"text_size_heading", "settings.textSize"},
+    {"text_size_small", "settings.textSmall"},
+    {"text_size_normal", "settings.textNormal"},
+    {"text_size_large", "settings.textLarge"},
+    {"text_size_larger", "settings.textLarger"},
     {"sound_label", "settings.sound"},
     {"skip_replays_label", "battle.skipToResult"},
     {"notices_label", "settings.notices"},  // the notices switch's row
@@ -108,6 +115,28 @@ SettingsPanel::SettingsPanel() {
         std::string c = code;
         b->pressed.connect(lifetime(), [this, c] { choose_language(c); });
         languages_.push_back({code, b});
+    }
+
+    // The text size, in steps from small to larger; the panel itself grows
+    // with it at once, as every screen does.
+    heading(*col, i18n.t("settings.textSize"), "text_size_heading");
+    auto* sizes = col->add<HBox>(12);
+    sizes->name = "text_sizes";
+    const std::string size_now = TextSizeSetting::stored();
+    for (const TextSizeSetting::Step& step : TextSizeSetting::STEPS) {
+        auto* b = sizes->add<Button>(i18n.t(step.key));
+        b->name = std::string("text_size_") + step.id;
+        b->toggle_mode = true;
+        b->h_expand = true;
+        b->set_focusable(false);
+        b->custom_min_size = {0, 84};
+        b->set_text_fit(palette::MIN_TEXT_SIZE);
+        b->set_text_lines(2);
+        b->set_text_overflow(Overflow::Ellipsis);
+        b->set_pressed(size_now == step.id);
+        std::string id = step.id;
+        b->pressed.connect(lifetime(), [this, id] { choose_text_size(id); });
+        text_sizes_.push_back({id, b});
     }
 
     auto* sound_row = col->add<HBox>(20);
@@ -222,19 +251,36 @@ SettingsPanel::~SettingsPanel() {
     if (UI::has_instance()) UI::instance().unregister_modal(this);
 }
 
-Button& SettingsPanel::language_button(const std::string& code) {
-    for (auto& [c, b] : languages_)
-        if (c == code) return *b;
-    return *languages_.front().second;
+namespace {
+// The button of a row of choices by its id; the first one for an unknown id.
+Button& choice(const std::vector<std::pair<std::string, Button*>>& row, const std::string& id) {
+    for (auto& [i, b] : row)
+        if (i == id) return *b;
+    return *row.front().second;
 }
+
+// Exactly the chosen button of a row is pressed, even when the press just
+// toggled it off.
+void press_only(const std::vector<std::pair<std::string, Button*>>& row, const std::string& id) {
+    for (auto& [i, b] : row) b->set_pressed(i == id);
+}
+}  // namespace
+
+Button& SettingsPanel::language_button(const std::string& code) { return choice(languages_, code); }
 
 void SettingsPanel::choose_language(const std::string& code) {
     Sfx::instance().play("click");
     I18n& i18n = I18n::instance();
     i18n.set_language(code);
-    // Exactly the current language's button is pressed, even when the press
-    // just toggled it off.
-    for (auto& [c, b] : languages_) b->set_pressed(c == i18n.get_language());
+    press_only(languages_, i18n.get_language());
+}
+
+Button& SettingsPanel::text_size_button(const std::string& id) { return choice(text_sizes_, id); }
+
+void SettingsPanel::choose_text_size(const std::string& id) {
+    Sfx::instance().play("click");
+    if (App* app = App::current()) TextSizeSetting::choose(*app, id);
+    press_only(text_sizes_, id);
 }
 
 RecoveryPanel* SettingsPanel::open_recovery(RecoveryPanel::Mode mode) {

@@ -51,6 +51,8 @@ class SettingsPanel : public Control {
     PanelContainer& panel() { return *panel_; }
     Button& title_button() { return *title_; }
     Button& language_button(const std::string& code);
+    // The button of a text size step ("small", "normal", "large", "larger").
+    Button& text_size_button(const std::string& id);
     Switch& sound_switch() { return *sound_; }
     Switch& skip_replays_switch() { return *skip_replays_; }
     Switch& notices_switch() { return *notices_; }
@@ -65,12 +67,14 @@ class SettingsPanel : public Control {
 
   private:
     void choose_language(const std::string& code);
+    void choose_text_size(const std::string& id);
     void relabel();
     void apply_url();
 
     PanelContainer* panel_ = nullptr;
     Button* title_ = nullptr;
     std::vector<std::pair<std::string, Button*>> languages_;
+    std::vector<std::pair<std::string, Button*>> text_sizes_;
     Switch* sound_ = nullptr;
     Switch* skip_replays_ = nullptr;
     Switch* notices_ = nullptr;

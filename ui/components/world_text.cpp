@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app.hpp"
 #include "platform/canvas.hpp"
 #include "platform/label.hpp"
 #include "platform/texture.hpp"
@@ -29,6 +30,8 @@ WorldText::WorldText(float world_size, Anchor anchor)
     label_->set_color(palette::map::WORLD_TEXT);
     label_->set_h_align(anchor == Anchor::TopLeft ? HAlign::Left : HAlign::Center);
     set_view_zoom(1);
+    // The label is sized by hand: a new text size sizes it again.
+    if (App* app = App::current()) app->text_scale_changed.connect(lifetime(), [this] { fit(); });
 }
 
 void WorldText::set_text(const std::string& text) {

@@ -1,6 +1,6 @@
 // The settings panel on the UI overlay of a headless game: the hidden server
-// section, the language buttons, the sound, skip-replays and notices
-// switches, the address, closing.
+// section, the language buttons, the text size, the sound, skip-replays and
+// notices switches, the address, closing.
 
 #include "ui/components/settings_panel.hpp"
 
@@ -18,6 +18,8 @@
 #include "platform/text_field.hpp"
 #include "tests/main/shell_env.hpp"
 #include "ui/components/replay_setting.hpp"
+#include "ui/components/text_size_setting.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 namespace {
@@ -188,6 +190,57 @@ TEST_F(SettingsPanelTest, APressOnTheVeilClosesButNotOneOnThePanel) {
     env.tap_at({r.center().x, r.y - 40});
     EXPECT_TRUE(panel->closing());
     EXPECT_GE(r.w, SettingsPanel::PANEL_MIN_WIDTH);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(SettingsPanelTest, TheTextSizeIsStoredAndReachesEveryTextAtOnce) {
+    // Texts elsewhere on the window: a shown one and one on a hidden screen.
+    auto* shown = env.app->root().add<Label>("A text of another screen");
+    shown->set_font_size(30);
+    auto* hidden_screen = env.app->root().add<VBox>();
+    hidden_screen->hide();
+    auto* hidden = hidden_screen->add<Label>("On a hidden screen");
+    hidden->set_font_size(40);
+    env.advance(0.1);
+    const float width_before = shown->min_size().x;
+
+    open();
+    ASSERT_TRUE(panel->text_size_button("normal").is_pressed());
+    env.tap(panel->text_size_button("larger"));
+    EXPECT_EQ(json::decode(file("text_size.json")).value(), (Json{{"size", "larger"}}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"click"}));
+    EXPECT_FLOAT_EQ(shown->get_font_size(), 30 * 1.6f);
+    EXPECT_FLOAT_EQ(hidden->get_font_size(), 40 * 1.6f);
+    env.advance(0.1);
+    EXPECT_GT(shown->size().x, width_before * 1.5f);  // laid out again, not only drawn larger
+    for (const char* id : {"small", "normal", "large"})
+        EXPECT_FALSE(panel->text_size_button(id).is_pressed()) << id;
+    // Pressing the chosen step again keeps it chosen.
+    env.tap(panel->text_size_button("larger"));
+    EXPECT_TRUE(panel->text_size_button("larger").is_pressed());
+    panel->close();
+    env.advance(0.2);
+    open();
+    EXPECT_TRUE(panel->text_size_button("larger").is_pressed());
+
+    // Small never takes a text below the minimum a player reads.
+    env.tap(panel->text_size_button("small"));
+    EXPECT_FLOAT_EQ(hidden->get_font_size(), 40 * 0.85f);
+    shown->set_font_size(palette::MIN_TEXT_SIZE + 2);
+    EXPECT_FLOAT_EQ(shown->get_font_size(), palette::MIN_TEXT_SIZE);
+    shown->set_font_size(palette::MIN_TEXT_SIZE - 4);  // already below: not smaller still
+    EXPECT_FLOAT_EQ(shown->get_font_size(), palette::MIN_TEXT_SIZE - 4);
+
+    // A file that is not what it should be reads as the normal size.
+    for (const char* bad : {"{size", R"({"size":"huge"})", R"({"size":3})"}) {
+        env.write("text_size.json", bad);
+        EXPECT_EQ(TextSizeSetting::stored(), "normal") << bad;
+    }
 }
 
 }  // namespace
