@@ -1,13 +1,12 @@
 #include "tests/fuzz/client_harness.hpp"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/files.hpp"
 #include "platform/loop.hpp"
+#include "tests/fuzz/fuzz_target.hpp"
 
 namespace tw::fuzz {
 
@@ -44,8 +43,7 @@ ClientHarness& ClientHarness::get() {
 
 ClientHarness::ClientHarness() {
     Loop::get().use_manual_clock(1'800'000'000'000);
-    auto dir = std::filesystem::temp_directory_path() / ("tw_fuzz_client_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    auto dir = scratch_dir("client");
     files::set_data_dir(dir.string());
     files::write_file_atomic((dir / "auth.json").string(),
                              R"({"token":"fuzz-token","playerId":"p1"})");

@@ -3,10 +3,6 @@
 // Romanian (falling back to English, then to the key) and filled the ways
 // the screens fill them, named placeholders and printf-style alike.
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "core/i18n.hpp"
 #include "platform/files.hpp"
 #include "platform/json.hpp"
@@ -38,9 +34,7 @@ void use_keys_of(const I18n& i18n, std::string_view table) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // set_language writes lang.txt: into a scratch folder, never the player's.
-    auto dir = std::filesystem::temp_directory_path() / ("tw_fuzz_i18n_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    files::set_data_dir(dir.string());
+    files::set_data_dir(fuzz::scratch_dir("i18n").string());
     return 0;
 }
 

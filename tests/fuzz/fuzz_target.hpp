@@ -3,10 +3,14 @@
 // and as several texts (split at NUL bytes, for targets that read more than
 // one file or field), and a check that stops the run like a sanitizer does.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +36,27 @@ inline std::vector<std::string_view> parts_of(std::string_view text, size_t n) {
     out.push_back(text);
     out.resize(n);
     return out;
+}
+
+// A folder of this process for the files a target writes, on a memory file
+// system when there is one (the per-user files are written with fsync),
+// removed when the process ends.
+inline std::filesystem::path scratch_dir(const std::string& name) {
+    static std::vector<std::filesystem::path> made;
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    auto dir = base / ("tw_fuzz_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir, ec);
+    if (made.empty()) {
+        std::atexit([] {
+            std::error_code e;
+            for (const auto& d : made) std::filesystem::remove_all(d, e);
+        });
+    }
+    made.push_back(dir);
+    return dir;
 }
 
 // A property the reader promises and did not keep: a finding like any crash.

@@ -3,9 +3,8 @@
 // auth.json, device.json, replay.json and lang.txt, each written as it came.
 // Whatever they hold, the login Net keeps is one a header can carry.
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <fstream>
 
 #include "core/i18n.hpp"
 #include "core/net.hpp"
@@ -18,13 +17,16 @@ using namespace tw;
 
 namespace {
 
-const std::string& scratch_dir() {
+const std::string& data_dir() {
     static const std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() /
-                 ("tw_fuzz_user_files_" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
+        auto d = fuzz::scratch_dir("user_files");
         files::set_data_dir(d.string());
-        files::set_resource_root(TW_SOURCE_DIR);
+        // Small tables in place of the shipped ones: lang.txt is what is read here.
+        auto res = fuzz::scratch_dir("user_files_resources");
+        std::filesystem::create_directories(res / "assets/i18n");
+        std::ofstream(res / "assets/i18n/en.json") << R"({"a":"b"})";
+        std::ofstream(res / "assets/i18n/ro.json") << R"({"a":"c"})";
+        files::set_resource_root(res.string());
         return d.string();
     }();
     return dir;
@@ -33,7 +35,7 @@ const std::string& scratch_dir() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = scratch_dir();
+    const std::string& dir = data_dir();
     static const char* const NAMES[] = {"server_url.txt", "auth.json", "device.json", "replay.json",
                                         "lang.txt"};
     const auto parts = fuzz::parts_of(fuzz::text_of(data, size), std::size(NAMES));
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (parts[i].empty())
             std::filesystem::remove(path);
         else
-            files::write_file_atomic(path, parts[i]);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << parts[i];
     }
 
     fuzz::AnsweringTransport transport;

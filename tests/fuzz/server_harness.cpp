@@ -1,10 +1,10 @@
 #include "tests/fuzz/server_harness.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "tests/fuzz/fuzz_target.hpp"
 
 namespace tw::fuzz {
 
@@ -23,20 +23,11 @@ ServerHarness::ServerHarness() {
     server::GameConfig config;
     config.seed = 1;
     game = std::make_unique<server::Game>(std::move(rules), config, clock);
-    auto dir = std::filesystem::temp_directory_path() / ("tw_fuzz_server_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = scratch_dir("server");
     if (std::string err = game->open((dir / "s.db").string()); !err.empty()) {
         std::fprintf(stderr, "fuzz: database: %s\n", err.c_str());
         std::abort();
     }
-    // The database stays open; its folder goes when the process ends.
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                        ("tw_fuzz_server_" + std::to_string(getpid())),
-                                    ec);
-    });
     server::RouterOptions options;
     options.limits = {0, 0, 0, 0};  // no rate limits: every request reaches its command
     router = std::make_unique<server::Router>(*game, options);
