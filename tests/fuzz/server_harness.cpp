@@ -22,6 +22,9 @@ ServerHarness::ServerHarness() {
     }
     server::GameConfig config;
     config.seed = 1;
+    // Guest logins of the fuzzer would fill the world within minutes: a city
+    // unused for a game minute goes back to it (the fuzzer's own is in use).
+    config.reclaim_idle_ms = 60'000;
     game = std::make_unique<server::Game>(std::move(rules), config, clock);
     const auto dir = scratch_dir("server");
     if (std::string err = game->open((dir / "s.db").string()); !err.empty()) {
