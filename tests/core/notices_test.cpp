@@ -138,7 +138,9 @@ TEST_F(NoticesTest, NothingIsToldWhileTheGameIsInFrontNorAfterwards) {
         look_away();
         advance(10);
         EXPECT_EQ(sink.shown.size(), c.told ? 2u : 1u);
-        if (c.told) EXPECT_EQ(sink.shown[0], "Your army has reached Barbarian Camp");
+        if (c.told) {
+            EXPECT_EQ(sink.shown[0], "Your army has reached Barbarian Camp");
+        }
         EXPECT_EQ(sink.shown.back(), "Your army has returned");
         state->apply(Json{{"serverTime", Loop::get().unix_ms()}});
         make_notices();  // a new run, which knows no march yet
