@@ -39,13 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TW_FUZZ_CHECK(static_cast<int>(ArmyFigures::composition(side.troops, count).size()) == count);
         (void)ReplaySchedule::army_size(side.troops);
         const char* who = attacking ? "attacker" : "defender";
-        for (int64_t landed = -1; landed <= report.round_count(); ++landed) {
+        // Before the first round, the first rounds, the last two and one past the end.
+        const int64_t n = report.round_count();
+        for (int64_t landed : {int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{2}, n - 2, n - 1, n}) {
             const int64_t left = ReplaySchedule::remaining_after(report.rounds, landed, who,
                                                                  side.initial_total);
             TW_FUZZ_CHECK(left >= 0);
             const int alive = ArmyFigures::figures_alive(left, side.initial_total, count);
             TW_FUZZ_CHECK(alive >= 0 && alive <= count);
-            if (landed > 8) landed = report.round_count() - 1;  // the first rounds and the last
         }
     }
     for (double t : {0.0, 1.0, schedule.total / 2, schedule.total, schedule.total + 1}) {
