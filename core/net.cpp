@@ -216,14 +216,8 @@ void Net::ensure_auth(std::string name, std::function<void(bool)> done) {
                 login_in_progress_ = false;
                 auto waiters = std::move(auth_waiters_);
                 auth_waiters_.clear();
-                std::string token = r.ok ? text_field(r.data, "token") : "";
-                bool got = r.ok && r.data.is_object() && sendable_token(token);
-                if (got) {
-                    token_ = std::move(token);
-                    player_id_ = text_field(r.data, "playerId");
-                    auth_server_ = server;
-                    store_auth();
-                } else {
+                bool got = take_login(r, server);
+                if (!got) {
                     login_failure_ = std::move(r);
                     login_failure_.ok = false;
                 }
@@ -234,6 +228,32 @@ void Net::ensure_auth(std::string name, std::function<void(bool)> done) {
                 for (auto& w : waiters) {
                     if (w) w(authed);
                 }
+            });
+}
+
+bool Net::take_login(const ApiResult& r, const std::string& server) {
+    std::string token = r.ok ? text_field(r.data, "token") : "";
+    if (!r.ok || !r.data.is_object() || !sendable_token(token)) return false;
+    token_ = std::move(token);
+    player_id_ = text_field(r.data, "playerId");
+    auth_server_ = server;
+    store_auth();
+    return true;
+}
+
+void Net::recover_login(std::string code, std::function<void(ApiResult)> done) {
+    std::string server = base_url_;
+    request("POST", "/auth/recover", Json{{"code", std::move(code)}, {"deviceId", device_id_}},
+            [this, server = std::move(server), done = std::move(done)](ApiResult r) mutable {
+                if (r.ok && !take_login(r, server)) {
+                    r.ok = false;
+                    r.error = "http_" + std::to_string(r.status);
+                }
+                // The token stays with Net: the caller gets the answer without it.
+                if (r.data.is_object()) r.data.erase("token");
+                if (r.ok) auth_ready.emit(player_id_);
+                // Listeners may end this Net; only locals from here on.
+                if (done) done(std::move(r));
             });
 }
 

@@ -76,6 +76,12 @@ class Net {
     // once, inside this call.
     void ensure_auth(std::string name, std::function<void(bool)> done);
     void ensure_auth(std::function<void(bool)> done) { ensure_auth("", std::move(done)); }
+    // The other way to log in: a recovery code shown on another device
+    // (POST /auth/recover with this device's identifier). On success the
+    // login it gives replaces the one held and is stored as a guest login
+    // is, and auth_ready announces its player. `done` gets the answer; one
+    // that is 2xx but carries no usable token comes with `ok` false.
+    void recover_login(std::string code, std::function<void(ApiResult)> done);
 
     // Sends `method` (GET, POST, PUT, PATCH or DELETE in any case; others are
     // sent as GET) to base_url + `path`; `path` starts with "/" and carries its
@@ -131,6 +137,9 @@ class Net {
     void load_device();
     void store_auth();
     void set_online(bool online);
+    // Takes the token and player of a login answer from `server`; false when
+    // it carries no usable token.
+    bool take_login(const ApiResult& r, const std::string& server);
     ApiResult finish(const HttpResponse& response);
 
     HttpTransport& transport_;

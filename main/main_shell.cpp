@@ -428,8 +428,7 @@ void MainShell::warn_if_unsaved() {
 }
 
 void MainShell::open_settings_for_address() {
-    Sfx::instance().play("click");
-    SettingsPanel* panel = SettingsPanel::open(UI::instance().overlay());
+    SettingsPanel* panel = show_settings();
     // Straight to the address, which is what needs changing.
     for (int i = 0; i < SettingsPanel::TAPS_TO_REVEAL && !panel->server_section_shown(); ++i)
         panel->tap_title();
@@ -661,9 +660,20 @@ void MainShell::open_exit_dialog() {
     UI::instance().register_modal(dialog, [dialog] { dialog->cancel(); });
 }
 
-void MainShell::open_settings() {
+void MainShell::open_settings() { show_settings(); }
+
+SettingsPanel* MainShell::show_settings() {
     Sfx::instance().play("click");
-    SettingsPanel::open(UI::instance().overlay());
+    SettingsPanel* panel = SettingsPanel::open(UI::instance().overlay());
+    panel->player_moved.connect(lifetime(), [this] { reload_player(); });
+    return panel;
+}
+
+void MainShell::reload_player() {
+    for (auto& [tab, screen] : screens_) screen->queue_free();
+    screens_.clear();
+    loading_->show();
+    GameState::instance().refresh(guarded(lifetime(), [this](bool) { select_tab("city"); }));
 }
 
 }  // namespace tw

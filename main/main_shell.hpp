@@ -41,6 +41,7 @@ class Label;
 class MarginContainer;
 class NamePrompt;
 class PanelContainer;
+class SettingsPanel;
 class StatusBanner;
 
 class MainShell : public Control, public TabHost {
@@ -96,6 +97,10 @@ class MainShell : public Control, public TabHost {
 
     // Shows the tab (ids other than the five tabs are ignored).
     void select_tab(const std::string& id);
+    // Another player's login is held now (a recovery code was entered): the
+    // screens, made for the player before, go, and the city tab comes back
+    // with the new player's state.
+    void reload_player();
     const std::string& current_tab() const { return current_; }
     // The phone's back request.
     void handle_back();
@@ -158,6 +163,7 @@ class MainShell : public Control, public TabHost {
     std::unique_ptr<Control> make_placeholder(const std::string& id) const;
     void open_exit_dialog();
     void open_settings();
+    SettingsPanel* show_settings();
 
     App& app_;
     std::string current_;

@@ -861,6 +861,10 @@ std::string App::clipboard_text() const {
     return out;
 }
 
+bool App::set_clipboard_text(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
 // --- Look ---------------------------------------------------------------------------------
 
 const Theme& App::theme() const { return theme_ ? *theme_ : Theme::plain(); }

@@ -148,8 +148,10 @@ class App {
     Control* hit_test(Vec2 window_pos) const;
     void start_text_input();
     void stop_text_input();
-    // Clipboard text (paste into text fields).
+    // Clipboard text (paste into text fields, copy out of the game).
     std::string clipboard_text() const;
+    // False when the system took no text.
+    bool set_clipboard_text(const std::string& text);
 
     // --- Look --------------------------------------------------------------
     const Theme& theme() const;

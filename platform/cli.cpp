@@ -2,13 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
+#include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "platform/loop.hpp"
 
@@ -93,41 +92,6 @@ std::string needs(const OptionLine& o) {
     return names.substr(names.rfind(',') + 1) + " needs " + o.needs;
 }
 
-// Values the parser would take wrongly: an option in the place of a value
-// means the value was left out, and is not swallowed as one (--name=--x says
-// otherwise); --name= gives none; a flag takes none.
-std::string check_values(const std::vector<std::string>& args) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") break;
-        if (!arg.starts_with("--")) continue;
-        const size_t eq = arg.find('=');
-        const OptionLine* o = option_named(std::string_view(arg).substr(0, eq));
-        if (!o) continue;  // the parser names it
-        if (eq != std::string::npos) {
-            if (!o->type) return arg.substr(0, eq) + " takes no value";
-            if (eq + 1 == arg.size()) return needs(*o);
-        } else if (o->type) {
-            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return needs(*o);
-            ++i;  // the value, whatever it looks like
-        }
-    }
-    return {};
-}
-
-class HelpFormat : public CLI::Formatter {
-  public:
-    std::string make_usage(const CLI::App*, std::string) const override { return cli_usage(); }
-    // The usage first, then the description; one blank line between parts.
-    std::string make_help(const CLI::App* app, std::string name,
-                          CLI::AppFormatMode mode) const override {
-        std::string text = make_usage(app, name) + "\n" + make_description(app) +
-                           make_groups(app, mode) + "\n" + make_footer(app);
-        for (size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
-        return text;
-    }
-};
-
 std::string footer() {
     auto line = [](files::UserDir d, const char* what) {
         std::string dir = files::default_user_dir(d);
@@ -158,9 +122,7 @@ void define(CLI::App& app, CliOptions& o, Values& v) {
         "held upright, here in a portrait window.\n");
     // --help is an option like the others: the caller prints the help.
     app.set_help_flag();
-    auto format = std::make_shared<HelpFormat>();
-    format->column_width(28);
-    app.formatter(format);
+    command_line::use_help_layout(app, cli_usage(), 28);
     for (const OptionLine& line : OPTIONS) {
         CLI::Option* added = line.type ? app.add_option(line.names, v.*line.value, line.help)
                                              ->type_name(line.type)
@@ -251,32 +213,19 @@ std::string cli_help() {
     return app.help("tarnwick");
 }
 
-std::string cli_version() {
-    return "tarnwick " TW_VERSION
-           "\n"
-           "Copyright (c) 2026 The Tarnwick developers\n"
-           "The code is under the MIT licence; the game's own pictures, sounds and\n"
-           "texts are under CC BY-SA 4.0, and its fonts under their own free licences.\n";
-}
+std::string cli_version() { return command_line::version_text("tarnwick"); }
 
 CliParse parse_cli(const std::vector<std::string_view>& args) {
     CliParse out;
-    std::vector<std::string> given(args.begin(), args.end());
-    out.error = check_values(given);
-    if (!out.ok()) return out;
     Values v;
     CLI::App app;
     define(app, out.options, v);
-    try {
-        // The parser takes the arguments last first.
-        std::vector<std::string> reversed(given.rbegin(), given.rend());
-        app.parse(reversed);
-    } catch (const CLI::Error& e) {
-        out.error = e.what();
-        // Said after "tarnwick: ", as the other mistakes are.
-        if (!out.error.empty()) out.error[0] = static_cast<char>(std::tolower(out.error[0]));
-        return out;
-    }
+    out.error = command_line::parse(app, std::vector<std::string>(args.begin(), args.end()),
+                                    [](const std::string& name) {
+                                        const OptionLine* o = option_named(name);
+                                        return o ? needs(*o) : name + " needs a value";
+                                    });
+    if (!out.ok()) return out;
     out.error = read_values(app, v, out.options);
     if (out.ok()) out.error = check_safe_area(out.options);
     return out;

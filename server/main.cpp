@@ -1,14 +1,17 @@
 // tarnwick-server: the reference game server. Prints the address it listens
 // on as its first line, serves until SIGINT or SIGTERM, then closes the
-// database cleanly.
+// database cleanly. Everything else it says goes through the log.
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/app/log.hpp"
 #include "server/app/server_app.hpp"
 
 int main(int argc, char** argv) {
@@ -17,12 +20,16 @@ int main(int argc, char** argv) {
     ParsedOptions parsed = parse_options(args);
     if (!parsed.options) {
         if (parsed.error.empty()) {
-            std::fputs(usage_text().c_str(), stdout);
+            std::fputs(parsed.text.c_str(), stdout);
             return 0;
         }
-        std::fprintf(stderr, "tarnwick-server: %s\n%s", parsed.error.c_str(), usage_text().c_str());
+        // A mistake on the command line is answered as a command answers, not logged.
+        std::fprintf(stderr,
+                     "tarnwick-server: %s\nTry 'tarnwick-server --help' for more information.\n",
+                     parsed.error.c_str());
         return 2;
     }
+    log::set_level(parsed.options->log_level);
 
     // The signals are taken by one waiting thread; every other thread,
     // including those of the network, has them blocked.
@@ -42,23 +49,29 @@ int main(int argc, char** argv) {
     std::string error;
     auto app = ServerApp::start(*parsed.options, clock, error);
     if (!app) {
-        std::fprintf(stderr, "tarnwick-server: %s\n", error.c_str());
+        log::error(error);
         return 1;
     }
+    // Readers (./play, the tests) take this first line as the address, so
+    // nothing may be logged before it.
     std::printf("%s\n", app->address().c_str());
     std::fflush(stdout);
+    log::info("serving " + app->address());
 
+    std::atomic<bool> served{false};
     std::thread waiter([&] {
         int sig = 0;
         sigwait(&stop_signals, &sig);
+        if (!served) log::info(std::string("stopping on SIG") + sigabbrev_np(sig));
         app->stop();
     });
     app->run();
+    served = true;
     // run() also returns when the listener stops for another reason; wake
     // the waiter so that it can be joined.
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
     app.reset();
-    std::fprintf(stderr, "tarnwick-server: stopped\n");
+    log::info("stopped; the database is closed");
     return 0;
 }

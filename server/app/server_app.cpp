@@ -66,6 +66,8 @@ RouterOptions router_options(const ServerOptions& o) {
     ro.limits.network_per_second = o.network_rate_limit;
     ro.limits.new_players_per_network_hour = o.new_players_per_hour;
     ro.limits.new_players_per_second = o.new_players_per_second;
+    ro.limits.recoveries_per_network_minute = o.recoveries_per_network_minute;
+    ro.limits.recoveries_per_second = o.recoveries_per_second;
     ro.log_requests = o.log_requests;
     return ro;
 }

@@ -208,6 +208,19 @@ ALTER TABLE help_requests_v2 RENAME TO help_requests;
 CREATE INDEX help_alliance ON help_requests(alliance_id, id);
 )SQL";
 
+// Version 3: recovery codes, which move a guest's login to another device.
+// One live code per player, kept only as a hash; times are real Unix
+// milliseconds (not game time).
+const char* const SCHEMA_V3 = R"SQL(
+CREATE TABLE recovery_codes (
+  player_id INTEGER PRIMARY KEY REFERENCES players(id) ON DELETE CASCADE,
+  code_hash TEXT NOT NULL UNIQUE,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL
+);
+CREATE INDEX recovery_codes_expiry ON recovery_codes(expires_at);
+)SQL";
+
 int user_version(Db& db) { return static_cast<int>(db.scalar("PRAGMA user_version", 0)); }
 
 }  // namespace
@@ -221,6 +234,7 @@ std::string migrate(Db& db, int target) {
                    ")";
         if (version < 1 && target >= 1) db.exec(SCHEMA_V1);
         if (version < 2 && target >= 2) db.exec(SCHEMA_V2);
+        if (version < 3 && target >= 3) db.exec(SCHEMA_V3);
         int reached = std::max(version, std::min(target, SCHEMA_VERSION));
         if (version != reached) {
             // PRAGMA takes no bound parameters; the value is our own number.

@@ -5,7 +5,7 @@
 
 namespace tw::server {
 
-inline constexpr int SCHEMA_VERSION = 2;
+inline constexpr int SCHEMA_VERSION = 3;
 
 // Creates the schema in a new file or migrates an older one, in one
 // transaction. Gives "" on success, else the reason (a file from a newer

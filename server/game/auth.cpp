@@ -56,6 +56,10 @@ std::string sha256_hex(std::string_view data) {
     return hex(md.data(), len);
 }
 
+std::string device_hash_of(std::string_view device_id) {
+    return sha256_hex(std::string("device:") + std::string(device_id));
+}
+
 bool valid_device_id(std::string_view id) {
     if (id.size() < MIN_DEVICE_ID || id.size() > MAX_DEVICE_ID) return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
@@ -101,13 +105,12 @@ Reply guest_login(Ctx& ctx, const Json& body, const AdmitNewPlayer& admit_new) {
     auto name = in.text("name", false);
     if (in.failed()) return in.error();
     std::string_view dev = trim(*device);
-    if (!valid_device_id(dev))
-        return fail(400, "deviceId must be 16 to 128 letters, digits, '-' or '_'");
+    if (!valid_device_id(dev)) return fail(400, DEVICE_ID_REFUSAL);
     std::string chosen;
     if (name)
         if (std::string why = check_player_name(*name, chosen); !why.empty()) return fail(400, why);
 
-    std::string device_hash = sha256_hex(std::string("device:") + std::string(dev));
+    std::string device_hash = device_hash_of(dev);
     int64_t player = ctx.db.scalar("SELECT id FROM players WHERE device_hash = ?", 0, device_hash);
     if (player) {
         ctx.db.run("UPDATE players SET last_seen_at = ? WHERE id = ?", ctx.now, player);
@@ -123,6 +126,10 @@ Reply guest_login(Ctx& ctx, const Json& body, const AdmitNewPlayer& admit_new) {
         refresh_power(ctx, player);
     }
 
+    return login_reply(ctx, player);
+}
+
+Reply login_reply(Ctx& ctx, int64_t player) {
     std::string token = new_token();
     if (token.empty()) return fail(500, "no secure random source");
     ctx.db.run("INSERT INTO tokens(hash, player_id, created_at, last_used_at) VALUES(?, ?, ?, ?)",

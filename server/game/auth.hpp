@@ -22,6 +22,11 @@ std::string sha256_hex(std::string_view data);
 // 16 to 128 ASCII letters, digits, '-' or '_': room for the client's 32 hex
 // digits, a UUID or a base64url value, and too long to be guessed.
 bool valid_device_id(std::string_view id);
+// What the players table keeps of a device id.
+std::string device_hash_of(std::string_view device_id);
+// The refusal of a device id that is not valid.
+inline constexpr const char* DEVICE_ID_REFUSAL =
+    "deviceId must be 16 to 128 letters, digits, '-' or '_'";
 
 // The player holding this token, or 0 (unknown, or unused for longer than
 // the configured idle time).
@@ -38,6 +43,9 @@ using AdmitNewPlayer = std::function<std::optional<Reply>()>;
 // POST /auth/guest {deviceId, name?}: finds or makes the device's player and
 // hands out a fresh token. A device that has a player always gets it back.
 Reply guest_login(Ctx& ctx, const Json& body, const AdmitNewPlayer& admit_new = {});
+// A fresh token for the player, kept with its latest ones: the answer of a
+// login, {token, playerId}.
+Reply login_reply(Ctx& ctx, int64_t player);
 
 // Removes the guests who never sent a command and were not seen for the
 // configured time, with their cities. Gives how many went.

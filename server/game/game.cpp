@@ -1,7 +1,7 @@
 #include "server/game/game.hpp"
 
-#include <cstdio>
 
+#include "server/app/log.hpp"
 #include "server/db/schema.hpp"
 #include "server/game/auth.hpp"
 #include "server/game/marches.hpp"
@@ -65,6 +65,7 @@ Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const H
     try {
         Transaction tx(db_);
         Ctx ctx{db_, *rules_, config_, rng_, now};
+        ctx.real_now = clock_.real_ms();
         if (how) {
             ctx.player_id = player_for_token(ctx, token);
             if (!ctx.player_id) return fail(401, "unknown or expired login");
@@ -85,7 +86,7 @@ Reply Game::run_locked(std::string_view token, const PlayerRequest* how, const H
         if (save_clock) clock_saved_ = now;
         return r;
     } catch (const DbError& e) {
-        std::fprintf(stderr, "tarnwick-server: storage error: %s\n", e.what());
+        log::error(std::string("storage error: ") + e.what());
         return fail(500, "storage error");
     }
 }

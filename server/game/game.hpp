@@ -52,6 +52,7 @@ struct Ctx {
     std::mt19937_64& rng;
     int64_t now;
     int64_t player_id = 0;  // 0 until authenticated
+    int64_t real_now = 0;   // the clock's real time (Clock::real_ms)
 };
 
 class Game {

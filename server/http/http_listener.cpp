@@ -13,12 +13,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "server/app/log.hpp"
 #include "server/http/request_framing.hpp"
 
 namespace tw::server {
@@ -317,8 +317,7 @@ class BeastListener : public HttpListener {
     // and the log says so once for each such stretch.
     void accept_later(const beast::error_code& ec) {
         if (retry_delay_.count() == 0) {
-            std::fprintf(stderr, "tarnwick-server: cannot accept connections (%s); trying again\n",
-                         ec.message().c_str());
+            log::warn("cannot accept connections (" + ec.message() + "); trying again");
             retry_delay_ = std::chrono::milliseconds(10);
         } else {
             retry_delay_ =

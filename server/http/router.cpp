@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "server/app/log.hpp"
 #include "server/game/alliance.hpp"
 #include "server/game/auth.hpp"
 #include "server/game/city.hpp"
 #include "server/game/marches.hpp"
 #include "server/game/player.hpp"
+#include "server/game/recovery.hpp"
 #include "server/game/reports.hpp"
 #include "server/game/season.hpp"
 #include "server/game/world.hpp"
@@ -26,8 +28,9 @@ struct Call {
     Ctx* ctx = nullptr;
     const Json* body = nullptr;
     const Target* target = nullptr;
-    std::vector<int64_t> ids;  // the {id} parts of the path
-    AdmitNewPlayer admit_new;  // the limits on new players, for the guest login
+    std::vector<int64_t> ids;      // the {id} parts of the path
+    AdmitNewPlayer admit_new;      // the limits on new players, for the guest login
+    AdmitRecovery admit_recovery;  // the limits on redeeming recovery codes
 };
 
 using Command = std::function<Reply(Call&)>;
@@ -75,6 +78,10 @@ const std::vector<Route>& routes() {
     static const std::vector<Route> table = {
         {"POST", split("/auth/guest"), false,
          [](Call& c) { return guest_login(*c.ctx, *c.body, c.admit_new); }},
+        {"POST", split("/auth/recover"), false,
+         [](Call& c) { return redeem_recovery_code(*c.ctx, *c.body, c.admit_recovery); }},
+        {"POST", split("/me/recovery-code"), true,
+         [](Call& c) { return issue_recovery_code(*c.ctx); }},
         {"GET", split("/me/state"), true, [](Call& c) { return state_document(*c.ctx); }},
         {"POST", split("/me/name"), true, [](Call& c) { return set_name(*c.ctx, *c.body); }},
         {"POST", split("/tutorial"), true, [](Call& c) { return set_tutorial(*c.ctx, *c.body); }},
@@ -200,7 +207,10 @@ HttpResponse Router::handle(const HttpRequest& req) {
         auto ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
-        std::fprintf(stderr, "%s %s %d %.1fms\n", req.method.c_str(), path.c_str(), res.status, ms);
+        char line[64];
+        std::snprintf(line, sizeof line, " %d %.1fms", res.status, ms);
+        log::write(res.status >= 500 ? log::Level::error : log::Level::info,
+                   req.method + " " + path + line);
     }
     return res;
 }
@@ -276,6 +286,11 @@ HttpResponse Router::dispatch(const HttpRequest& req) {
         call.admit_new = [this, &client]() -> std::optional<Reply> {
             if (auto wait = limits_.new_player(client))
                 return too_many(*wait, "too many new players; try again later");
+            return std::nullopt;
+        };
+        call.admit_recovery = [this, &client]() -> std::optional<Reply> {
+            if (auto wait = limits_.recovery(client))
+                return too_many(*wait, "too many recovery attempts; try again later");
             return std::nullopt;
         };
         return to_http(game_.run(run));

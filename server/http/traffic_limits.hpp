@@ -22,6 +22,10 @@ struct TrafficSettings {
     double network_per_second = 100;           // bursts of twice that
     double new_players_per_network_hour = 10;  // bursts of as many
     double new_players_per_second = 1;         // bursts of ten times that
+    // Attempts to redeem a recovery code: per network bursts of 5, then one
+    // a minute; for the whole server bursts of ten times the rate.
+    double recoveries_per_network_minute = 1;
+    double recoveries_per_second = 2;
 };
 
 class TrafficLimits {
@@ -37,9 +41,11 @@ class TrafficLimits {
     std::optional<int> anonymous(const std::string& client, Clock::time_point now = Clock::now());
     std::optional<int> player(int64_t player_id, Clock::time_point now = Clock::now());
     std::optional<int> new_player(const std::string& client, Clock::time_point now = Clock::now());
+    std::optional<int> recovery(const std::string& client, Clock::time_point now = Clock::now());
 
   private:
     RateLimiter player_, network_, anonymous_, new_per_network_, new_overall_;
+    RateLimiter recovery_per_network_, recovery_overall_;
 };
 
 }  // namespace tw::server

@@ -268,7 +268,7 @@ const std::map<std::string, std::string>& expected_placeholders() {
         {"notice.built", "{b}"},        {"notice.trained", "{n}{troop}"},
         {"notice.seasonWeek", "{n}"},   {"notice.citadelWeek", "{n}"},
         {"notice.seasonStart", "{n}"},  {"notice.marchArrived", "{target}"},
-        {"notice.upgraded", "{b}{n}"},
+        {"notice.upgraded", "{b}{n}"},  {"recovery.validFor", "{time}"},
     };
     return table;
 }

@@ -528,6 +528,49 @@ TEST_F(NetTest, ALoginGoesOnlyToTheServerThatGaveIt) {
     EXPECT_FALSE(net->has_auth());
 }
 
+// A recovery code is the other way to a login: what it gives replaces the
+// login held, goes to the caller without its token, and a refusal or an
+// answer without a usable token leaves the login as it was.
+TEST_F(NetTest, ARecoveredLoginReplacesTheHeldOneAndStaysWithNet) {
+    log_in("tok-old");
+    make();
+    std::string ready = "unset";
+    auto c = net->auth_ready.connect([&](const std::string& id) { ready = id; });
+    auto recover = [&](const std::string& code) {
+        std::optional<ApiResult> got;
+        net->recover_login(code, [&](ApiResult r) { got = std::move(r); });
+        EXPECT_TRUE(test::drive(transport, [&] { return got.has_value(); }));
+        return got.value_or(ApiResult{});
+    };
+    for (const char* refusal : {R"({"playerId":"p-2"})", R"({"token":"two words"})"}) {
+        server.on("POST", "/api/auth/recover", Reply::json(200, refusal));
+        EXPECT_FALSE(recover("ABCD").ok) << refusal;
+    }
+    server.on("POST", "/api/auth/recover",
+              Reply::json(401, R"({"error":"unknown or expired recovery code"})"));
+    ApiResult refused = recover("ABCD");
+    EXPECT_EQ(refused.error, "unknown or expired recovery code");
+    EXPECT_EQ(ready, "unset");
+    EXPECT_EQ(net->player_id(), "p-9");
+    call("GET", "/me/state");
+    EXPECT_EQ(server.last_request().header("Authorization"), "Bearer tok-old");
+
+    server.on("POST", "/api/auth/recover",
+              Reply::json(200, R"({"token":"tok-moved","playerId":"p-2"})"));
+    ApiResult moved = recover("abcd-efgh");
+    Json sent = json::decode(server.last_request().body).value_or(Json());
+    EXPECT_EQ(json::str(sent, "code"), "abcd-efgh");
+    EXPECT_EQ(json::str(sent, "deviceId"), net->device_id());
+    EXPECT_TRUE(moved.ok);
+    EXPECT_EQ(json::encode(moved.data).find("tok-moved"), std::string::npos);
+    EXPECT_EQ(ready, "p-2");
+    EXPECT_EQ(net->player_id(), "p-2");
+    EXPECT_NE(file("auth.json").value_or("").find("tok-moved"), std::string::npos);
+    EXPECT_EQ(mode("auth.json"), 0600u);
+    call("GET", "/me/state");
+    EXPECT_EQ(server.last_request().header("Authorization"), "Bearer tok-moved");
+}
+
 TEST_F(NetTest, FailedLoginStoresNothingAndTheNextCallTriesAgain) {
     struct Case {
         const char* name;

@@ -237,6 +237,17 @@ TEST_F(InstalledGame, TheServersUnitIsValidAndKeepsItsSandbox) {
     Ran security =
         run_in(elsewhere(), "systemd-analyze security --offline=yes --threshold=20 " + unit);
     EXPECT_EQ(security.status, 0) << security.out;
+
+    // The server takes the settings file's variables as the unit hands them
+    // over (on a free port, and with a database of its own here).
+    const std::string settings = quoted(prefix() / "etc/default/tarnwick-server");
+    BackgroundServer server(elsewhere(),
+                            "env $(grep ^TW_ " + settings +
+                                ") TW_SERVER_LISTEN=127.0.0.1:0 TW_SERVER_DB=settings.db " +
+                                quoted(prefix() / "bin/tarnwick-server"),
+                            "");
+    EXPECT_FALSE(server.address().empty()) << server.errors();
+    EXPECT_TRUE(fs::exists(elsewhere() / "settings.db"));
 }
 
 TEST_F(InstalledGame, MissingResourcesAreNamedAndEndTheRun) {

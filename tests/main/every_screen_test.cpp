@@ -1,8 +1,8 @@
 // Opens every screen of the shell — the name prompt, the heads-up display
 // with each tab's placeholder, toasts, the offline banner, the settings panel
-// with its hidden section, the exit question — at several portrait sizes and
-// in both languages, and checks that nothing runs off the screen or out of
-// its band. With TW_SHOT_DIR set, each state is also written there as PNG.
+// with its hidden section and the two recovery dialogs, the exit question — at several portrait
+// sizes and in both languages, and checks that nothing runs off the screen or out of its band. With
+// TW_SHOT_DIR set, each state is also written there as PNG.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "platform/label.hpp"
 #include "tests/main/shell_env.hpp"
 #include "ui/components/name_prompt.hpp"
+#include "ui/components/recovery_panel.hpp"
 #include "ui/components/settings_panel.hpp"
 
 namespace tw {
@@ -74,6 +75,9 @@ TEST_P(EveryScreen, OpensAndFits) {
     Json doc = state_doc("Tristan of Blackvale", "ABC");
     doc["player"]["shieldUntil"] = Loop::get().unix_ms() + 3'725'000;
     env.serve_state(doc);
+    env.server.on(
+        "POST", "/api/me/recovery-code",
+        test::Reply::json(200, R"({"code":"WWWW-MWMW-WWWW-MWMW","expiresInSeconds":86400})"));
     env.start(size.w, size.h);
     I18n::instance().set_language(lang);
     shell = MainShell::create(*env.app);
@@ -117,6 +121,16 @@ TEST_P(EveryScreen, OpensAndFits) {
     env.advance(0.4, 0.05);
     expect_on_screen("settings");
     shot("settings");
+    for (auto mode : {RecoveryPanel::Mode::Show, RecoveryPanel::Mode::Enter}) {
+        RecoveryPanel* dialog = settings->open_recovery(mode);
+        env.pump([&] { return !dialog->busy(); });
+        env.advance(0.4, 0.05);
+        const char* what = mode == RecoveryPanel::Mode::Show ? "recovery_show" : "recovery_enter";
+        expect_on_screen(what);
+        shot(what);
+        dialog->close();
+        env.advance(0.4, 0.05);
+    }
     settings->close();
     env.advance(0.4, 0.05);
 

@@ -1,6 +1,10 @@
 // What survives a restart, in-process and as a real process that is killed.
 
+#include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "server/db/schema.hpp"
@@ -167,6 +171,66 @@ TEST_F(PersistenceTest, NothingCommittedIsLostWhenTheProcessIsKilled) {
               id);
 }
 
+TEST_F(PersistenceTest, ASigtermUnderLoadExitsCleanlyAndLosesNoAnsweredWrite) {
+    const std::string db = dir_.file("load.db"), err = dir_.file("load.err");
+    std::vector<std::string> args = child_args(db, "1");
+    for (const char* unlimited :
+         {"--network-rate-limit", "--new-players-per-hour", "--new-players-per-second"})
+        args.insert(args.end(), {unlimited, "0"});
+    std::mutex mu;
+    std::vector<std::pair<std::string, std::string>> answered;  // device, player
+    {
+        ChildServer s(args, {.stderr_path = err});
+        const uint16_t port = s.port_from(s.first_line());
+        std::atomic<bool> refused{false};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 8; ++c) {
+            clients.emplace_back([&, c] {
+                HttpConnection conn(port);
+                for (int n = 0; !refused; ++n) {
+                    const std::string device =
+                        device_id("load-" + std::to_string(c) + "-" + std::to_string(n));
+                    ClientResponse r = conn.request("POST", "/api/auth/guest",
+                                                    Json{{"deviceId", device}}.dump());
+                    if (r.status == 0) {
+                        refused = true;  // the server is going
+                    } else if (r.status == 200) {
+                        std::lock_guard lock(mu);
+                        answered.emplace_back(device, json::str(r.json, "playerId"));
+                    }
+                }
+            });
+        }
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(mu);
+                if (answered.size() >= 200) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(s.stop_with(SIGTERM), 0);
+        refused = true;
+        for (auto& t : clients) t.join();
+    }
+    ASSERT_GE(answered.size(), 200u);
+    // Closed: the write-ahead log was folded into the database and removed.
+    EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+    std::ifstream log_file(err);
+    const std::string log((std::istreambuf_iterator<char>(log_file)),
+                          std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Z info  stopping on SIGTERM\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Z info  stopped; the database is closed\n"), std::string::npos) << log;
+
+    // Every player whose making was answered is there, under the same id.
+    ChildServer again(args);
+    HttpConnection conn(again.port_from(again.first_line()));
+    for (const auto& [device, id] : answered) {
+        ClientResponse r =
+            conn.request("POST", "/api/auth/guest", Json{{"deviceId", device}}.dump());
+        ASSERT_EQ(json::str(r.json, "playerId"), id) << device;
+    }
+}
+
 TEST_F(PersistenceTest, BadCommandLinesExitWithAnError) {
     EXPECT_EQ(ChildServer({"--listen", "nonsense"}).wait_exit(), 2);
     EXPECT_EQ(ChildServer({"--time-scale", "0"}).wait_exit(), 2);
@@ -174,7 +238,14 @@ TEST_F(PersistenceTest, BadCommandLinesExitWithAnError) {
                            dir_.file("none.json")})
                   .wait_exit(),
               1);
-    EXPECT_EQ(ChildServer({"--help"}).wait_exit(), 0);
+    EXPECT_EQ(ChildServer({"--bogus"}).wait_exit(), 2);
+    EXPECT_EQ(ChildServer({"--version", "--help"}).wait_exit(), 0);
+    ChildServer env_mistake({"--listen", "127.0.0.1:0"},
+                            {.env = {{"TW_SERVER_WEEK_SECONDS", "a week"}}});
+    EXPECT_EQ(env_mistake.wait_exit(), 2);
+    ChildServer version({"--version"});
+    EXPECT_EQ(version.first_line().rfind("tarnwick-server ", 0), 0u);
+    EXPECT_EQ(version.wait_exit(), 0);
 }
 
 #endif

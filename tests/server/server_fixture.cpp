@@ -46,6 +46,8 @@ ServerFixture::ServerFixture() {
     options_.network_rate_limit = 0;
     options_.new_players_per_hour = 0;
     options_.new_players_per_second = 0;
+    options_.recoveries_per_network_minute = 0;
+    options_.recoveries_per_second = 0;
     options_.threads = 2;
 }
 
@@ -163,8 +165,11 @@ ChildServer::ChildServer(const std::vector<std::string>& args, ChildLaunch launc
             setrlimit(RLIMIT_NOFILE, &lim);
         }
         dup2(out[1], 1);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
+        int err = launch.stderr_path.empty()
+                      ? open("/dev/null", O_WRONLY)
+                      : open(launch.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, 2);
+        for (const auto& [name, value] : launch.env) setenv(name.c_str(), value.c_str(), 1);
         // Only the standard streams go to the server.
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         std::vector<char*> argv;

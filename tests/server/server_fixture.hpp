@@ -90,6 +90,8 @@ class ServerFixture : public ::testing::Test {
 struct ChildLaunch {
     bool sigint_ignored = false;  // as a shell starts a background job
     int max_open_files = 0;       // its file descriptor limit; 0: the test's own
+    std::string stderr_path{};    // where its standard error goes; "": nowhere
+    std::vector<std::pair<std::string, std::string>> env{};  // variables it gets besides
 };
 
 // The real binary as a child process with its output on a pipe.

@@ -15,6 +15,7 @@
 #include "platform/text_field.hpp"
 #include "ui/components/about_panel.hpp"
 #include "ui/components/modal_frame.hpp"
+#include "ui/components/recovery_panel.hpp"
 #include "ui/components/replay_setting.hpp"
 #include "ui/theme/palette.hpp"
 
@@ -43,6 +44,9 @@ constexpr Texts TEXTS[] = {
     {"sound_label", "settings.sound"},
     {"skip_replays_label", "battle.skipToResult"},
     {"notices_label", "settings.notices"},  // the notices switch's row
+    {"recovery_heading", "settings.recovery"},
+    {"show_recovery", "settings.showRecovery"},
+    {"enter_recovery", "settings.enterRecovery"},
     {"server_heading", "settings.serverUrl"},
     {"apply_url", "settings.applyUrl"},
     {"about", "settings.about"},
@@ -155,6 +159,20 @@ SettingsPanel::SettingsPanel() {
         Sfx::instance().play("click");
     });
 
+    // Moving the city to another device: each button opens its dialog on
+    // top of this panel.
+    heading(*col, i18n.t("settings.recovery"), "recovery_heading");
+    show_recovery_ = col->add<Button>(i18n.t("settings.showRecovery"));
+    show_recovery_->name = "show_recovery";
+    enter_recovery_ = col->add<Button>(i18n.t("settings.enterRecovery"));
+    enter_recovery_->name = "enter_recovery";
+    for (auto [b, mode] : {std::pair{show_recovery_, RecoveryPanel::Mode::Show},
+                           std::pair{enter_recovery_, RecoveryPanel::Mode::Enter}}) {
+        b->set_focusable(false);
+        b->custom_min_size = {0, 80};
+        b->pressed.connect(lifetime(), [this, mode = mode] { open_recovery(mode); });
+    }
+
     server_section_ = col->add<VBox>(14);
     server_section_->name = "server_section";
     heading(*server_section_, i18n.t("settings.serverUrl"), "server_heading");
@@ -217,6 +235,19 @@ void SettingsPanel::choose_language(const std::string& code) {
     // Exactly the current language's button is pressed, even when the press
     // just toggled it off.
     for (auto& [c, b] : languages_) b->set_pressed(c == i18n.get_language());
+}
+
+RecoveryPanel* SettingsPanel::open_recovery(RecoveryPanel::Mode mode) {
+    Sfx::instance().play("click");
+    auto* overlay = dynamic_cast<Control*>(parent());
+    if (!overlay) return nullptr;
+    RecoveryPanel* dialog = RecoveryPanel::open(*overlay, mode);
+    dialog->moved.connect(lifetime(), [this] {
+        // Another player's city is this device's now: back to the game.
+        close();
+        player_moved.emit();
+    });
+    return dialog;
 }
 
 void SettingsPanel::tap_title() {

@@ -2,7 +2,8 @@
 // The full-screen dialog behind the gear button: the language (EN, RO), the
 // interface sounds, whether battle reports show their outcome at once instead
 // of playing their replay, whether the desktop tells when work is done
-// (Notices), and, revealed by tapping the title five times, the game server's
+// (Notices), the two ways of moving the city to another device (showing a
+// recovery code, entering one), and, revealed by tapping the title five times, the game server's
 // address (for pointing the client at another deployment). A language chosen
 // here relabels the panel at once; what it changes is stored by I18n, Sfx,
 // ReplaySetting, Notices and Net.
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/control.hpp"
+#include "platform/signal.hpp"
+#include "ui/components/recovery_panel.hpp"
 
 namespace tw {
 
@@ -40,6 +43,10 @@ class SettingsPanel : public Control {
     void tap_title();
     int title_taps() const { return taps_; }
     bool server_section_shown() const;
+    // Opens the recovery dialog of that mode over the panel.
+    RecoveryPanel* open_recovery(RecoveryPanel::Mode mode);
+    // A recovery code brought another player's login here (the panel closes).
+    Signal<> player_moved;
 
     PanelContainer& panel() { return *panel_; }
     Button& title_button() { return *title_; }
@@ -49,6 +56,8 @@ class SettingsPanel : public Control {
     Switch& notices_switch() { return *notices_; }
     TextField& url_field() { return *url_; }
     Button& apply_button() { return *apply_; }
+    Button& show_recovery_button() { return *show_recovery_; }
+    Button& enter_recovery_button() { return *enter_recovery_; }
     Button& close_button() { return *close_btn_; }
 
     bool gui_input(const InputEvent& e) override;
@@ -65,6 +74,8 @@ class SettingsPanel : public Control {
     Switch* sound_ = nullptr;
     Switch* skip_replays_ = nullptr;
     Switch* notices_ = nullptr;
+    Button* show_recovery_ = nullptr;
+    Button* enter_recovery_ = nullptr;
     VBox* server_section_ = nullptr;
     TextField* url_ = nullptr;
     Button* apply_ = nullptr;
