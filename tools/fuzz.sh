@@ -22,7 +22,7 @@ targets() { for f in tests/fuzz/fuzz_*.cpp; do f=${f##*/fuzz_}; echo "${f%.cpp}"
 what=${1:-}
 seconds=${2:-600}
 if [[ -z $what || $what == -h || $what == --help ]]; then
-  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,/^set -euo/p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'
   exit 0
 fi
 if [[ $what == list ]]; then targets; exit 0; fi
