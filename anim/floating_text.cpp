@@ -10,7 +10,7 @@ Label* spawn(Node& parent, Vec2 pos, const std::string& text, Color color, float
     auto* label = parent.add<Label>(text);
     label->set_font_size(size);
     label->set_color(color);
-    label->set_outline(6, BLACK, 0.6f);
+    label->set_outline(6, palette::motion::FLOATING_OUTLINE, 0.6f);
     label->set_h_align(HAlign::Center);
     label->mouse_filter = MouseFilter::Ignore;
     label->z_index = Z_INDEX;

@@ -9,6 +9,7 @@
 
 #include "platform/color.hpp"
 #include "platform/geometry.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -17,7 +18,7 @@ class Node;
 
 namespace FloatingText {
 
-inline constexpr Color DEFAULT_COLOR{0x8f / 255.f, 0xf0 / 255.f, 0x8f / 255.f, 1};  // "#8ff08f"
+inline constexpr Color DEFAULT_COLOR = palette::motion::FLOATING_TEXT;
 inline constexpr float DEFAULT_SIZE = 34;
 inline constexpr float DEFAULT_RISE = 70;
 inline constexpr double LIFETIME_SECONDS = 2.0;

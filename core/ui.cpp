@@ -10,6 +10,7 @@
 #include "platform/label.hpp"
 #include "platform/text.hpp"
 #include "platform/tween.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -88,9 +89,9 @@ UI& UI::instance() {
 }
 
 Color UI::toast_color(std::string_view kind) {
-    if (kind == KIND_SUCCESS) return Color::hex("#2f7d4f");
-    if (kind == KIND_ERROR) return Color::hex("#b14646");
-    return Color::hex("#2a3450");
+    if (kind == KIND_SUCCESS) return palette::shell::TOAST_SUCCESS;
+    if (kind == KIND_ERROR) return palette::shell::TOAST_ERROR;
+    return palette::shell::TOAST_INFO;
 }
 
 void UI::fit_overlay() {
@@ -111,7 +112,7 @@ void UI::toast(std::string_view text, std::string_view kind, double seconds) {
     panel->mouse_filter = MouseFilter::Ignore;
     StyleBox box = StyleBox::flat(toast_color(kind), 14);
     box.margins(22, 12, 22, 12);
-    box.shadow = BLACK.with_alpha(0.35f);
+    box.shadow = palette::shell::TOAST_SHADOW;
     box.shadow_size = 12;
     box.shadow_offset = {0, 4};
     panel->set_style(box);
@@ -119,7 +120,7 @@ void UI::toast(std::string_view text, std::string_view kind, double seconds) {
     auto* label = panel->add<Label>(std::string(text));
     label->name = "toast_text";
     label->set_font_size(TOAST_TEXT_SIZE);
-    label->set_color(WHITE);
+    label->set_color(palette::shell::TOAST_TEXT);
     label->set_h_align(HAlign::Center);
     // A long message wraps at a fixed width instead of running off the screen.
     if (measure_text(text, label->style()).x > TOAST_MAX_TEXT_W) {

@@ -47,17 +47,9 @@ const std::vector<std::string> LETTER_FAMILIES{"Roboto",      "Noto Sans", "Sego
 const std::vector<std::string> EMOJI_FAMILIES{"Noto Color Emoji", "Segoe UI Emoji",
                                               "Apple Color Emoji", "Noto Emoji"};
 
-const Color INK = Color::hex("#2b2113");
-const Color MUTED = Color::hex("#8a6f49");
-const Color HUD_BG = Color::hex("#f3e4c3");
-const Color HUD_EDGE = Color::hex("#a9834d");
-const Color CHIP_BG = Color::hex("#fffaf0");
-const Color BAR_BG = Color::hex("#5a3c22");
-const Color BAR_EDGE = Color::hex("#3b2614");
-const Color TAB_TEXT = Color::hex("#e6d3ad");
-const Color TAB_PRESSED_BG = Color::hex("#9a6c3f");
-const Color TAB_HOVER_BG = Color::hex("#6e4b2b");
-const Color TAB_PRESSED_TEXT = Color::hex("#fff6dc");
+namespace pal = palette::shell;
+using palette::theme::INK;
+using palette::theme::MUTED;
 
 // A plain colour behind everything that takes no input. It becomes the
 // window's clear colour rather than a rectangle over the whole window: that
@@ -95,17 +87,18 @@ StyleBox band_box(Color bg, Color edge) {
 void style_tab_button(Button& b) {
     StyleBox plain;
     plain.margins(8, 10, 8, 10);
-    StyleBox hover = StyleBox::flat(TAB_HOVER_BG, 18);
+    StyleBox hover = StyleBox::flat(pal::TAB_HOVER_BG, 18);
     hover.margins(8, 10, 8, 10);
-    StyleBox pressed = StyleBox::flat(TAB_PRESSED_BG, 18, 2, TAB_PRESSED_BG.lightened(0.2f));
+    StyleBox pressed =
+        StyleBox::flat(pal::TAB_PRESSED_BG, 18, 2, pal::TAB_PRESSED_BG.lightened(0.2f));
     pressed.margins(8, 10, 8, 10);
     b.set_box_override("normal", plain);
     b.set_box_override("hover", hover);
     b.set_box_override("pressed", pressed);
     b.set_box_override("focus", StyleBox{});
-    b.set_color_override("text", TAB_TEXT);
-    b.set_color_override("text_hover", TAB_PRESSED_TEXT);
-    b.set_color_override("text_pressed", TAB_PRESSED_TEXT);
+    b.set_color_override("text", pal::TAB_TEXT);
+    b.set_color_override("text_hover", pal::TAB_PRESSED_TEXT);
+    b.set_color_override("text_pressed", pal::TAB_PRESSED_TEXT);
     b.set_font_size(30);
     b.set_text_overflow(Overflow::Ellipsis);
 }
@@ -121,15 +114,14 @@ bool is_tab(std::string_view id) {
 // --- Rules of the display ---------------------------------------------------------
 
 Color MainShell::resource_color(std::string_view resource) {
-    if (resource == "wood") return Color::hex("#8a5a2b");
-    if (resource == "stone") return Color::hex("#8a8f98");
-    if (resource == "gold") return Color::hex("#e3b23c");
+    if (resource == "wood") return pal::WOOD;
+    if (resource == "stone") return pal::STONE;
+    if (resource == "gold") return pal::GOLD;
     return INK;
 }
 
 Color MainShell::amount_color(double amount, double capacity) {
-    return capacity > 0 && amount >= capacity - 0.5 ? Color::hex(FULL_COLOR)
-                                                    : Color::hex(AMOUNT_COLOR);
+    return capacity > 0 && amount >= capacity - 0.5 ? pal::AMOUNT_FULL : pal::AMOUNT;
 }
 
 std::string MainShell::display_name(std::string_view name, std::string_view alliance_tag) {
@@ -184,7 +176,7 @@ void MainShell::install_fonts() {
 }
 
 void MainShell::build() {
-    background_ = add<Backdrop>(app_, Color::hex(BACKGROUND_COLOR));
+    background_ = add<Backdrop>(app_, pal::BACKDROP);
     background_->name = "background";
     background_->set_full_rect();
 
@@ -197,8 +189,8 @@ void MainShell::build() {
     loading_->name = "loading";
     loading_->set_full_rect();
     loading_->set_font_size(36);
-    loading_->set_color(WHITE);
-    loading_->set_outline(4, palette::theme::INK, 0.9f);
+    loading_->set_color(pal::LOADING_TEXT);
+    loading_->set_outline(4, pal::LOADING_OUTLINE, 0.9f);
     loading_->set_h_align(HAlign::Center);
     loading_->set_v_align(VAlign::Center);
     loading_->set_wrap(true);
@@ -213,7 +205,7 @@ void MainShell::build_hud() {
     hud_ = add<PanelContainer>();
     hud_->name = "hud";
     hud_->mouse_filter = MouseFilter::Stop;
-    hud_->set_style(band_box(HUD_BG, HUD_EDGE));
+    hud_->set_style(band_box(pal::HUD_BG, pal::HUD_EDGE));
     hud_margins_ = hud_->add<MarginContainer>(20, HUD_TOP_MARGIN, 20, 10);
     auto* rows = hud_margins_->add<VBox>(8);
 
@@ -223,7 +215,7 @@ void MainShell::build_hud() {
         auto* chip = chips->add<PanelContainer>();
         chip->name = std::string("chip_") + res;
         chip->h_expand = true;
-        StyleBox box = StyleBox::flat(CHIP_BG, 16, 3, resource_color(res));
+        StyleBox box = StyleBox::flat(pal::CHIP_BG, 16, 3, resource_color(res));
         box.margins(12, 4, 12, 4);
         chip->set_style(box);
         auto* row = chip->add<HBox>(12);
@@ -237,7 +229,7 @@ void MainShell::build_hud() {
         auto* amount = col->add<Label>(LOADING_TEXT);
         amount->name = std::string("amount_") + res;
         amount->set_font_size(36);
-        amount->set_color(Color::hex(AMOUNT_COLOR));
+        amount->set_color(pal::AMOUNT);
         amount->set_overflow(Overflow::Ellipsis);
         auto* prod = col->add<Label>(LOADING_TEXT);
         prod->name = std::string("production_") + res;
@@ -285,7 +277,7 @@ void MainShell::build_tab_bar() {
     tab_bar_ = add<PanelContainer>();
     tab_bar_->name = "tab_bar";
     tab_bar_->mouse_filter = MouseFilter::Stop;
-    tab_bar_->set_style(band_box(BAR_BG, BAR_EDGE));
+    tab_bar_->set_style(band_box(pal::TAB_BAR_BG, pal::TAB_BAR_EDGE));
     tab_margins_ = tab_bar_->add<MarginContainer>(12, 16, 12, TAB_BAR_BOTTOM_MARGIN);
     auto* row = tab_margins_->add<HBox>(8);
     row->name = "tabs";
@@ -534,11 +526,11 @@ void MainShell::update_timer() {
     int64_t shield = state.shield_until();
     if (shield > now) {
         timer_label_->set_text("⛨ " + NumFmt::countdown(shield, now));
-        timer_label_->set_color(Color::hex(SHIELD_COLOR));
+        timer_label_->set_color(pal::SHIELD_TIMER);
     } else if (season_) {
         int64_t week = json::integer(*season_, "week", 1);
         timer_label_->set_text(I18n::instance().tf("season.week", "n", week));
-        timer_label_->set_color(Color::hex(SEASON_COLOR));
+        timer_label_->set_color(pal::SEASON_TIMER);
     } else {
         timer_label_->set_text("");
     }
@@ -645,6 +637,7 @@ void MainShell::open_exit_dialog() {
         i18n.t("app.exitTitle"), i18n.t("app.exitConfirm"), i18n.t("app.exitYes"),
         i18n.t("common.cancel"));
     dialog->name = "exit_dialog";
+    dialog->veil = pal::VEIL;
     // The question gets the roomier margins of the game's other dialogs.
     StyleBox box = dialog->panel()->style();
     box.margins(36, 32, 36, 36);

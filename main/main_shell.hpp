@@ -66,13 +66,8 @@ class MainShell : public Control, public TabHost {
     static constexpr const char* FONT_NARROW = "ui/fonts/Quillon Future Narrow.ttf";
     static constexpr const char* FONT_WIDE = "ui/fonts/Quillon Future.ttf";
 
-    // Colours of the heads-up display.
+    // A resource's colour on the heads-up display (palette::shell).
     static Color resource_color(std::string_view resource);
-    static constexpr const char* SHIELD_COLOR = "#2f6fb1";
-    static constexpr const char* SEASON_COLOR = "#6b4a2b";
-    static constexpr const char* FULL_COLOR = "#b14646";
-    static constexpr const char* AMOUNT_COLOR = "#2b2113";
-    static constexpr const char* BACKGROUND_COLOR = "#8db25a";
 
     // The colour of an amount: red once the store is full (to within half a
     // unit) when there is a capacity, dark otherwise.

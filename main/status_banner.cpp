@@ -29,7 +29,7 @@ Button* add_compact_button(HBox& row, const std::string& text, const char* name)
 StatusBanner::StatusBanner() {
     name = "offline_banner";
     mouse_filter = MouseFilter::Stop;
-    StyleBox box = StyleBox::flat(palette::theme::DANGER);
+    StyleBox box = StyleBox::flat(palette::shell::BANNER_BG);
     box.margins(24, 8, 16, 8);
     set_style(box);
     custom_min_size = {0, HEIGHT};
@@ -39,7 +39,7 @@ StatusBanner::StatusBanner() {
     text_->name = "offline_text";
     text_->h_expand = true;
     text_->v_flag = SizeFlag::Center;
-    text_->set_color(WHITE);
+    text_->set_color(palette::shell::BANNER_TEXT);
     text_->set_font_size(TEXT_SIZE);
     text_->set_wrap(true);
     // The wrapped height follows the width the row gives the text; the strip

@@ -156,7 +156,7 @@ class App {
     // --- Look --------------------------------------------------------------
     const Theme& theme() const;
     void set_theme(std::shared_ptr<Theme> t);
-    Color clear_color{0.553f, 0.698f, 0.353f, 1};  // grass green behind everything
+    Color clear_color = BLACK;  // behind everything; the game sets its own backdrop
 
     // --- Output -----------------------------------------------------------
     // Writes the last drawn frame as PNG; false when it cannot.

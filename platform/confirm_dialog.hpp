@@ -25,7 +25,7 @@ public:
     bool close_on_choice = true;
     // A press on the veil (outside the panel) counts as cancelling.
     bool cancel_on_veil = false;
-    Color veil{0, 0, 0, 0.55f};
+    Color veil = BLACK.with_alpha(0.55f);
 
     void confirm();
     void cancel();

@@ -103,7 +103,7 @@ void Slider::draw(Canvas& canvas) {
     if (area.w > 0) canvas.style_box(area, fit(get_box(hot ? "grabber_area_highlight" : "grabber_area"), area));
     Color gc = get_color(hot ? "grabber_highlight" : "grabber");
     if (disabled()) gc = gc.with_alpha(gc.a * 0.5f);
-    canvas.disc({gx, cy + 2}, GRABBER_R, Color{0, 0, 0, 0.2f * gc.a});
+    canvas.disc({gx, cy + 2}, GRABBER_R, BLACK.with_alpha(0.2f * gc.a));
     canvas.disc({gx, cy}, GRABBER_R, gc);
     StyleBox area_box = get_box("grabber_area");
     canvas.disc({gx, cy}, GRABBER_R * 0.45f, area_box.bg);

@@ -75,7 +75,7 @@ void Switch::draw(Canvas& canvas) {
     const float r = TRACK_H / 2 - 5;
     float x0 = track.x + TRACK_H / 2, x1 = track.right() - TRACK_H / 2;
     Vec2 c{x0 + (x1 - x0) * knob_, track.y + TRACK_H / 2};
-    canvas.disc(c + Vec2{0, 2}, r, Color{0, 0, 0, 0.18f * kc.a});
+    canvas.disc(c + Vec2{0, 2}, r, BLACK.with_alpha(0.18f * kc.a));
     canvas.disc(c, is_held() ? r + 2 : r, kc);
 }
 

@@ -187,7 +187,8 @@ std::string shown(const Json& obj, std::string_view key, std::string_view def, s
 // An emblem kind goes into a name lookup only; anything odd draws the fallback disc.
 std::string emblem_of(const Json& obj) { return json::str(obj, "emblem", "shield").substr(0, 16); }
 
-Color banner_of(const Json& obj) { return banner_color(json::str(obj, "bannerColor", "#c0392b")); }
+// A missing colour reads as one that cannot be read: the first banner colour.
+Color banner_of(const Json& obj) { return banner_color(json::str(obj, "bannerColor", "")); }
 
 }  // namespace
 

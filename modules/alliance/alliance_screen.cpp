@@ -43,6 +43,7 @@ T* alive_or_null(T* p, const std::weak_ptr<void>& alive) {
 
 // The leave question in the social look.
 void style_dialog(ConfirmDialog& d) {
+    d.veil = palette::shell::VEIL;
     d.panel()->set_style(style(PANEL, CARD_RADIUS + 2, 2, GOLD).margins(36, 32, 36, 36));
     d.title_label()->set_color(GOLD);
     d.text_label()->set_color(TEXT);

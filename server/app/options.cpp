@@ -94,7 +94,9 @@ const std::vector<OptionLine>& option_lines() {
          [](const std::string& text, ServerOptions& o) {
              return split_host_port(text, o.host, o.port);
          }},
-        {"db", "FILE", SERVING, "the SQLite database, made with a new world when missing",
+        {"db", "FILE", SERVING,
+         "the SQLite database, made with a new world when missing, or a postgresql:// address "
+         "of a database that several servers share",
          d.db_path, "a file", file(&ServerOptions::db_path)},
         {"tls-cert", "FILE", SERVING,
          "serve HTTPS with this PEM certificate chain (with --tls-key); serve other machines only "

@@ -41,6 +41,9 @@ struct ServerOptions {
     bool log_requests = false;
     log::Level log_level = log::Level::info;
     int64_t read_timeout_ms = 10'000;  // to read one whole request
+    // How often due work of the world is settled in the background; 0: only
+    // when requests come (the tests' manual clock).
+    int64_t world_timer_ms = 250;
 };
 
 struct ParsedOptions {

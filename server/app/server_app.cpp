@@ -33,9 +33,13 @@ std::unique_ptr<ServerApp> ServerApp::start(const ServerOptions& o, Clock& clock
     config.reclaim_idle_ms = o.reclaim_idle_seconds * 1000;
     app->game_ = std::make_unique<Game>(std::move(rules), config, clock);
     if (std::string err = app->game_->open(o.db_path); !err.empty()) {
-        error = "database " + o.db_path + ": " + err;
+        // An address may hold a password: it is never printed.
+        error = "database " + (Db::is_postgres_address(o.db_path) ? std::string("(PostgreSQL)") : o.db_path) +
+                ": " + err;
         return nullptr;
     }
+    if (o.world_timer_ms > 0)
+        app->game_->start_world_timer(std::chrono::milliseconds(o.world_timer_ms));
     app->router_ = std::make_unique<Router>(*app->game_, router_options(o));
 
     ListenerOptions lo;

@@ -68,22 +68,30 @@ bool valid_device_id(std::string_view id) {
     });
 }
 
-int64_t player_for_token(Ctx& ctx, std::string_view token) {
-    if (token.empty()) return 0;
-    Stmt s = ctx.db.query("SELECT player_id, last_used_at FROM tokens WHERE hash = ?",
-                          sha256_hex(token));
-    if (!s.next()) return 0;
+TokenUse player_for_token(Ctx& ctx, std::string_view token) {
+    TokenUse use;
+    if (token.empty()) return use;
+    use.hash = sha256_hex(token);
+    Stmt s = ctx.db.query(
+        "SELECT t.player_id, t.last_used_at, p.last_seen_at FROM tokens t "
+        "JOIN players p ON p.id = t.player_id WHERE t.hash = ?",
+        use.hash);
+    if (!s.next()) return use;
     int64_t idle = ctx.config.token_idle_ms;
-    if (idle > 0 && ctx.now - s.i64(1) >= idle) return 0;
-    return s.i64(0);
+    if (idle > 0 && ctx.now - s.i64(1) >= idle) return use;
+    int64_t since = ctx.now - touch_interval(ctx.config);
+    use.player_id = s.i64(0);
+    use.stale = s.i64(1) < since || s.i64(2) < since;
+    return use;
 }
 
-void note_token_use(Ctx& ctx, std::string_view token) {
+void note_token_use(Ctx& ctx, const TokenUse& use) {
+    if (!use.stale) return;
     int64_t since = ctx.now - touch_interval(ctx.config);
     ctx.db.run("UPDATE tokens SET last_used_at = ? WHERE hash = ? AND last_used_at < ?", ctx.now,
-               sha256_hex(token), since);
+               use.hash, since);
     ctx.db.run("UPDATE players SET last_seen_at = ? WHERE id = ? AND last_seen_at < ?", ctx.now,
-               ctx.player_id, since);
+               use.player_id, since);
 }
 
 void note_played(Ctx& ctx) {

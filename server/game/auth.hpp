@@ -28,11 +28,17 @@ std::string device_hash_of(std::string_view device_id);
 inline constexpr const char* DEVICE_ID_REFUSAL =
     "deviceId must be 16 to 128 letters, digits, '-' or '_'";
 
-// The player holding this token, or 0 (unknown, or unused for longer than
-// the configured idle time).
-int64_t player_for_token(Ctx& ctx, std::string_view token);
-// The token and its player were used now (written only now and then).
-void note_token_use(Ctx& ctx, std::string_view token);
+// Who holds a token, and whether its last use is old enough to be written
+// again.
+struct TokenUse {
+    int64_t player_id = 0;  // 0: unknown, or unused for longer than the idle time
+    bool stale = false;
+    std::string hash;
+};
+TokenUse player_for_token(Ctx& ctx, std::string_view token);
+// The token and its player were used now. Writes only when the last use is
+// stale, so that most reads write nothing.
+void note_token_use(Ctx& ctx, const TokenUse& use);
 // The player sent a command: from now on never reclaimed as idle.
 void note_played(Ctx& ctx);
 

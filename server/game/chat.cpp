@@ -47,7 +47,7 @@ Reply read_chat(Ctx& ctx, int64_t after) {
         Stmt s = ctx.db.query(
             "SELECT * FROM (SELECT c.id, c.ts, c.player_id, p.name, c.text FROM chat c JOIN "
             "players p ON "
-            "p.id = c.player_id WHERE c.alliance_id = ? ORDER BY c.ts DESC LIMIT ?) ORDER BY ts",
+            "p.id = c.player_id WHERE c.alliance_id = ? ORDER BY c.ts DESC LIMIT ?) AS page ORDER BY ts",
             alliance, CHAT_PAGE);
         add(s);
     } else {

@@ -1,10 +1,17 @@
 #pragma once
-// The game behind the routes: one database, the rules and the clock. Every
-// request runs as one transaction under the game's lock: first the world is
-// brought up to the present (battles, returns), then the command itself, so
-// that every decision is taken on settled, current values.
+// The game behind the routes: one database, the rules and the clock. A
+// command runs as one write transaction under the game's lock: first the
+// world is brought up to the present (battles, returns), then the command
+// itself, so that every decision is taken on settled, current values. A read
+// runs the same code on a connection of its own, in a snapshot and without
+// the lock, as long as nothing is due that would have to be written; when
+// something is (a construction that finished, a march that arrived, a token
+// whose last use is to be recorded), it runs again as a command does.
 
 #include <cstdint>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +19,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,6 +66,7 @@ struct Ctx {
 class Game {
   public:
     Game(std::unique_ptr<Rules> rules, GameConfig config, Clock& clock);
+    ~Game();
 
     // Opens or creates the database, migrates it and makes the world on first
     // start. "" on success.
@@ -73,29 +82,61 @@ class Game {
         // A command (not a read): once one succeeds, the player counts as one
         // who plays and is never reclaimed.
         bool command = false;
+        // The answer shows only the player's own city and marches (the state
+        // poll): work due elsewhere in the world is left to the world's
+        // timer or the next command instead of being settled first.
+        bool own_view = false;
         // Asked once the player is known, before anything runs; a reply
         // refuses the request (the rate limit of the player).
         std::function<std::optional<Reply>(int64_t player_id)> admit;
     };
     // The same for a player's request: a token that is missing, unknown or
     // expired gives 401 and runs nothing. Using a token keeps it, and its
-    // player, from going idle.
+    // player, from going idle. A read (not a command) runs in a snapshot
+    // beside other requests unless it finds something to write.
     Reply run_as(std::string_view token, const PlayerRequest& how, const Handler& fn);
+
+    // Settles the world's due work (battles, returns, respawns) this often
+    // in the background, so that it happens on time when no command comes
+    // by and polls rarely find any. Stopped by close().
+    void start_world_timer(std::chrono::milliseconds every);
 
     const Rules& rules() const { return *rules_; }
     Clock& clock() { return clock_; }
 
   private:
-    Reply run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn);
+    // The request in a snapshot on a reading connection; nothing when it
+    // would have to write. `admitted`: the player's admission was asked.
+    std::optional<Reply> try_read(std::string_view token, const PlayerRequest& how,
+                                  const Handler& fn, bool& admitted);
+    Reply run_locked(std::string_view token, const PlayerRequest* how, const Handler& fn,
+                     bool admitted);
+    Reply write_once(std::string_view token, const PlayerRequest* how, const Handler& fn,
+                     bool admitted);
+    // One monotonic instant for a request.
+    int64_t next_now();
+    std::unique_ptr<Db> take_reader(std::string& error);
+    void give_back(std::unique_ptr<Db> reader);
 
     std::unique_ptr<Rules> rules_;
     GameConfig config_;
     Clock& clock_;
+    std::string path_;
+    // One writer at a time, on its own connection.
     std::mutex mu_;
     Db db_;
     std::mt19937_64 rng_;
-    int64_t last_now_ = 0;
-    int64_t clock_saved_ = 0;
+    // Reading connections, one per request in flight, kept for the next.
+    std::mutex readers_mu_;
+    std::vector<std::unique_ptr<Db>> readers_;
+    std::atomic<int64_t> last_now_{0};
+    std::atomic<int64_t> clock_saved_{0};
+
+    void settle_world_if_due();
+    std::mutex timer_mu_;
+    std::condition_variable timer_cv_;
+    bool timer_stop_ = false;
+    std::thread timer_;
 };
 
 }  // namespace tw::server

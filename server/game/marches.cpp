@@ -388,8 +388,8 @@ Reply attack(Ctx& ctx, const Json& body) {
     // Attacking another player gives up one's own protection.
     if (target->type == "city" &&
         ctx.db.scalar("SELECT is_bot FROM players WHERE id = ?", 0, target->owner) == 0)
-        ctx.db.run("UPDATE players SET shield_until = MIN(shield_until, ?) WHERE id = ?", ctx.now,
-                   ctx.player_id);
+        ctx.db.run("UPDATE players SET shield_until = ? WHERE id = ? AND shield_until > ?", ctx.now,
+                   ctx.player_id, ctx.now);
 
     int64_t distance = MapMath::tile_distance(home.x, home.y, target->x, target->y);
     int64_t travel = march_seconds(ctx.rules, sent, distance) * 1000;
@@ -435,6 +435,25 @@ void settle_world(Ctx& ctx) {
             resolve_return(ctx, *m);
     }
     respawn_camps(ctx, ctx.now);
+}
+
+bool world_due(Ctx& ctx) {
+    return ctx.db.scalar(
+               "SELECT EXISTS(SELECT 1 FROM marches WHERE fought = 0 AND arrives_at <= ?) "
+               "OR EXISTS(SELECT 1 FROM marches WHERE fought = 1 AND returns_at <= ?) "
+               "OR EXISTS(SELECT 1 FROM camps WHERE respawn_at IS NOT NULL AND respawn_at <= ?) "
+               "OR EXISTS(SELECT 1 FROM citadel WHERE respawn_at IS NOT NULL AND respawn_at <= ?)",
+               0, ctx.now, ctx.now, ctx.now, ctx.now) != 0;
+}
+
+bool marches_due_for(Ctx& ctx, int64_t player_id) {
+    return ctx.db.scalar(
+               "SELECT EXISTS(SELECT 1 FROM marches WHERE player_id = ? AND "
+               "((fought = 0 AND arrives_at <= ?) OR (fought = 1 AND returns_at <= ?))) "
+               "OR EXISTS(SELECT 1 FROM marches m JOIN cities c ON c.id = m.target_id "
+               "WHERE m.fought = 0 AND m.arrives_at <= ? AND m.target_type = 'city' AND "
+               "c.player_id = ?)",
+               0, player_id, ctx.now, ctx.now, ctx.now, player_id) != 0;
 }
 
 Json marches_json(Ctx& ctx, int64_t player_id) {

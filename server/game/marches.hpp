@@ -13,6 +13,11 @@ Reply attack(Ctx& ctx, const Json& body);
 
 // Settles every arrival and return due by ctx.now, and respawns camps.
 void settle_world(Ctx& ctx);
+// Whether settle_world would find anything to do.
+bool world_due(Ctx& ctx);
+// Whether a march of this player, or one on its way to their city, has
+// arrived or come home by ctx.now.
+bool marches_due_for(Ctx& ctx, int64_t player_id);
 
 // The player's marches under way, for the state document.
 Json marches_json(Ctx& ctx, int64_t player_id);

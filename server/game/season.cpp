@@ -55,7 +55,7 @@ void add_invasion_score(Ctx& ctx, int64_t alliance_id, int64_t points, int64_t t
     if (!inv || alliance_id <= 0 || points <= 0) return;
     ctx.db.run(
         "INSERT INTO event_scores(event_id, alliance_id, score) VALUES(?, ?, ?) "
-        "ON CONFLICT(event_id, alliance_id) DO UPDATE SET score = score + excluded.score",
+        "ON CONFLICT(event_id, alliance_id) DO UPDATE SET score = event_scores.score + excluded.score",
         inv->index, alliance_id, points);
 }
 

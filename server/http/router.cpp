@@ -40,6 +40,8 @@ struct Route {
     std::vector<std::string> pattern;  // "{id}" matches a decimal id
     bool needs_login;
     Command run;
+    // Shows only the player's own city and marches (Game::PlayerRequest).
+    bool own_view = false;
 };
 
 std::vector<std::string> split(std::string_view path) {
@@ -82,7 +84,7 @@ const std::vector<Route>& routes() {
          [](Call& c) { return redeem_recovery_code(*c.ctx, *c.body, c.admit_recovery); }},
         {"POST", split("/me/recovery-code"), true,
          [](Call& c) { return issue_recovery_code(*c.ctx); }},
-        {"GET", split("/me/state"), true, [](Call& c) { return state_document(*c.ctx); }},
+        {"GET", split("/me/state"), true, [](Call& c) { return state_document(*c.ctx); }, true},
         {"POST", split("/me/name"), true, [](Call& c) { return set_name(*c.ctx, *c.body); }},
         {"POST", split("/tutorial"), true, [](Call& c) { return set_tutorial(*c.ctx, *c.body); }},
         {"GET", split("/season"), true, [](Call& c) { return season_document(*c.ctx); }},
@@ -298,6 +300,7 @@ HttpResponse Router::dispatch(const HttpRequest& req) {
 
     Game::PlayerRequest how;
     how.command = is_post;
+    how.own_view = route->own_view;
     how.admit = [this](int64_t player) -> std::optional<Reply> {
         if (auto wait = limits_.player(player)) return too_many(*wait);
         return std::nullopt;

@@ -23,6 +23,7 @@
 #include "ui/components/name_prompt.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 namespace {
@@ -346,13 +347,13 @@ TEST_F(ShellTest, TimerShowsTheShieldBeforeTheSeasonWeek) {
     boot_onboarded(doc);
     ASSERT_TRUE(env.pump([&] { return shell->season().has_value(); }));
     EXPECT_EQ(shell->timer_label().text(), "⛨ 1m 30s");
-    EXPECT_EQ(shell->timer_label().color(), Color::hex(MainShell::SHIELD_COLOR));
+    EXPECT_EQ(shell->timer_label().color(), palette::shell::SHIELD_TIMER);
     // Once the shield has ended, the next update shows the week.
     env.advance(90.5, 0.25);
     env.settle();
     env.advance(1.1);
     EXPECT_EQ(shell->timer_label().text(), "Week 3");
-    EXPECT_EQ(shell->timer_label().color(), Color::hex(MainShell::SEASON_COLOR));
+    EXPECT_EQ(shell->timer_label().color(), palette::shell::SEASON_TIMER);
 }
 
 TEST_F(ShellTest, TimerIsEmptyWithoutShieldAndSeason) {
@@ -378,7 +379,7 @@ TEST(MainShellRules, AmountTurnsRedWhenTheStoreIsFull) {
     } cases[] = {{999.6, 1000, true}, {999.5, 1000, true}, {999.4, 1000, false}, {1200, 1000, true},
                  {5000, 0, false},    {0, 0, false},       {0.5, 1, true}};
     for (auto& c : cases) {
-        Color want = Color::hex(c.red ? MainShell::FULL_COLOR : MainShell::AMOUNT_COLOR);
+        Color want = c.red ? palette::shell::AMOUNT_FULL : palette::shell::AMOUNT;
         EXPECT_EQ(MainShell::amount_color(c.amount, c.capacity), want)
             << c.amount << " of " << c.capacity;
     }
@@ -397,8 +398,8 @@ TEST_F(ShellTest, ChipsFollowTheLiveBalancesAndTheCapacity) {
     EXPECT_EQ(shell->name_label().text(), "[ABC] Mira the Wise");
     env.advance(0.3);
     EXPECT_EQ(shell->amount_label("wood").text(), "1.0k");
-    EXPECT_EQ(shell->amount_label("wood").color(), Color::hex(MainShell::FULL_COLOR));
-    EXPECT_EQ(shell->amount_label("stone").color(), Color::hex(MainShell::AMOUNT_COLOR));
+    EXPECT_EQ(shell->amount_label("wood").color(), palette::shell::AMOUNT_FULL);
+    EXPECT_EQ(shell->amount_label("stone").color(), palette::shell::AMOUNT);
 }
 
 // --- Tabs -------------------------------------------------------------------------

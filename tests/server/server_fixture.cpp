@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "core/formulas.hpp"
 #include "server/game/city.hpp"
+#include "tests/server/postgres_fixture.hpp"
 
 namespace tw::server::test {
 
@@ -39,6 +42,10 @@ ServerFixture::ServerFixture() {
     options_.host = "127.0.0.1";
     options_.port = 0;
     options_.db_path = dir_.file("game.db");
+    if (std::getenv("TW_SERVER_TEST_POSTGRES")) {
+        postgres_ = std::make_unique<TestPostgres>();
+        if (postgres_->unavailable().empty()) options_.db_path = postgres_->create_database("game");
+    }
     options_.seed = 42;
     // Tests log in many players from one loopback address; the limits are
     // tried by tests of their own.
@@ -49,6 +56,8 @@ ServerFixture::ServerFixture() {
     options_.recoveries_per_network_minute = 0;
     options_.recoveries_per_second = 0;
     options_.threads = 2;
+    // The test moves the clock; requests settle what it brought due.
+    options_.world_timer_ms = 0;
 }
 
 ServerFixture::~ServerFixture() { stop(); }
@@ -59,6 +68,7 @@ void ServerFixture::start(ServerOptions options) {
     options.host = "127.0.0.1";
     options.port = 0;
     options.db_path = options_.db_path;
+    options.world_timer_ms = 0;
     if (options.rules_path.empty()) options.rules_path = options_.rules_path;
     std::string error;
     app_ = ServerApp::start(options, clock_, error);
@@ -249,6 +259,28 @@ Json building_of(const Json& state, const std::string& type) {
 
 int64_t level_of(const Json& state, const std::string& type) {
     return json::integer(building_of(state, type), "level");
+}
+
+}  // namespace tw::server::test
+
+namespace tw::server::test {
+
+double wood_of(const Json& state) {
+    return json::real(json::object(json::object(state, "city"), "resources"), "wood");
+}
+
+double wood_committed(const Json& state, const Rules& rules) {
+    const Json city = json::object(state, "city");
+    double spent = 0;
+    for (const Json& b : json::list(city, "buildings"))
+        if (!b["upgradeEndsAt"].is_null())
+            spent += Formulas::building_cost(rules.building(json::str(b, "type")),
+                                             json::integer(b, "level") + 1)
+                         .wood;
+    for (const Json& q : json::list(city, "trainingQueue"))
+        spent += std::floor(rules.troops[0].cost.wood) *
+                 static_cast<double>(json::integer(q, "count"));
+    return spent;
 }
 
 }  // namespace tw::server::test

@@ -43,6 +43,11 @@ std::string device_id(const std::string& label);
 // The rules document of the source tree with changes applied to it.
 std::string rules_with(const std::function<void(Json&)>& change);
 
+class TestPostgres;
+
+// With TW_SERVER_TEST_POSTGRES set in the environment, each test's database
+// is one on a PostgreSQL server of its own instead of a SQLite file (tests
+// that open the file themselves do not apply there).
 class ServerFixture : public ::testing::Test {
   protected:
     static constexpr int64_t START_MS = 1'700'000'000'000;
@@ -78,6 +83,7 @@ class ServerFixture : public ::testing::Test {
     void drop_shield(const Player& p);
 
     TempDir dir_;
+    std::unique_ptr<TestPostgres> postgres_;
     ManualClock clock_{START_MS};
     ServerOptions options_;
     std::unique_ptr<ServerApp> app_;
@@ -122,5 +128,10 @@ class ChildServer {
 // Level of a building in a state document.
 int64_t level_of(const Json& state, const std::string& type);
 Json building_of(const Json& state, const std::string& type);
+// The wood of a state document's city, and the wood it shows committed: the
+// construction running at its next level and every queued batch (of
+// spearmen). With no production, the two always add up to what the city had.
+double wood_of(const Json& state);
+double wood_committed(const Json& state, const Rules& rules);
 
 }  // namespace tw::server::test

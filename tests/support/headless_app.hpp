@@ -1,9 +1,11 @@
 #pragma once
 // The window most tests draw into: a fresh loop, a headless software surface
-// of the given size, a manual clock and no sound.
+// of the given size, a manual clock and no sound. A screen drawn alone in it
+// stands on the game's backdrop, as it does in the shell.
 
 #include "platform/app.hpp"
 #include "platform/loop.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw::test {
 
@@ -15,6 +17,7 @@ inline bool open_headless_app(App& app, int width = 540, int height = 960) {
     o.height = height;
     o.manual_clock = true;
     o.audio = false;
+    app.clear_color = palette::shell::BACKDROP;
     return app.init(o);
 }
 

@@ -6,14 +6,9 @@
 #include "core/ui.hpp"
 #include "platform/canvas.hpp"
 #include "platform/containers.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
-
-namespace {
-
-const Color VEIL{0, 0, 0, 0.55f};
-
-}  // namespace
 
 PanelContainer* build_modal_frame(Control& veil, float panel_min_width) {
     veil.set_full_rect();
@@ -32,7 +27,7 @@ void present_modal(Control& veil, PanelContainer& panel, std::function<void()> c
 }
 
 void draw_modal_veil(const Control& veil, Canvas& canvas) {
-    canvas.fill_rect(Rect({0, 0}, veil.size()), VEIL);
+    canvas.fill_rect(Rect({0, 0}, veil.size()), palette::shell::VEIL);
 }
 
 }  // namespace tw

@@ -26,8 +26,8 @@ constexpr std::array<const char*, 8> HOUSES{"of Ashford",   "the Bold", "Ironhan
                                             "of Greymoor",  "the Fair", "Stormwind",
                                             "of Blackvale", "the Wise"};
 
-const Color INK = Color::hex("#2b2113");
-const Color MUTED = Color::hex("#8a6f49");
+using palette::theme::INK;
+using palette::theme::MUTED;
 
 }  // namespace
 

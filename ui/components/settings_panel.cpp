@@ -24,8 +24,8 @@ namespace tw {
 namespace {
 
 const char* const LANGUAGES[] = {"en", "ro"};
-const Color INK = Color::hex("#2b2113");
-const Color WOOD = Color::hex("#6b4a2b");
+using palette::theme::INK;
+using palette::theme::WOOD;
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -59,6 +59,13 @@ Label* heading(VBox& col, const std::string& text, const char* node_name) {
     l->set_font_size(30);
     l->set_color(WOOD);
     return l;
+}
+
+// A switch in the parchment-and-gold look of the rest of the panel.
+void wear_parchment(Switch& s) {
+    s.set_color_override("track_on", palette::theme::GOLD);
+    s.set_color_override("track_off", palette::theme::DISABLED_BG);
+    s.set_color_override("knob", palette::theme::FIELD_BG);
 }
 
 }  // namespace
@@ -113,10 +120,7 @@ SettingsPanel::SettingsPanel() {
     sound_ = sound_row->add<Switch>("", Sfx::instance().enabled());
     sound_->name = "sound_switch";
     sound_->v_flag = SizeFlag::Center;
-    // The switch wears the parchment-and-gold look of the rest of the panel.
-    sound_->set_color_override("track_on", Color::hex("#d9a441"));
-    sound_->set_color_override("track_off", Color::hex("#cbbfa6"));
-    sound_->set_color_override("knob", Color::hex("#fffaf0"));
+    wear_parchment(*sound_);
     sound_->toggled.connect(lifetime(), [](bool on) {
         Sfx::instance().set_enabled(on);
         if (on) Sfx::instance().play("click");
@@ -132,9 +136,7 @@ SettingsPanel::SettingsPanel() {
     skip_replays_ = replay_row->add<Switch>("", ReplaySetting::skip_to_result());
     skip_replays_->name = "skip_replays_switch";
     skip_replays_->v_flag = SizeFlag::Center;
-    skip_replays_->set_color_override("track_on", palette::theme::GOLD);
-    skip_replays_->set_color_override("track_off", palette::theme::DISABLED_BG);
-    skip_replays_->set_color_override("knob", palette::theme::FIELD_BG);
+    wear_parchment(*skip_replays_);
     skip_replays_->toggled.connect(lifetime(), [](bool on) {
         ReplaySetting::set_skip_to_result(on);
         Sfx::instance().play("click");
@@ -151,9 +153,7 @@ SettingsPanel::SettingsPanel() {
         "", Notices::has_instance() ? Notices::instance().enabled() : true);
     notices_->name = "notices_switch";
     notices_->v_flag = SizeFlag::Center;
-    notices_->set_color_override("track_on", palette::theme::GOLD);
-    notices_->set_color_override("track_off", palette::theme::DISABLED_BG);
-    notices_->set_color_override("knob", palette::theme::FIELD_BG);
+    wear_parchment(*notices_);
     notices_->toggled.connect(lifetime(), [](bool on) {
         if (Notices::has_instance()) Notices::instance().set_enabled(on);
         Sfx::instance().play("click");

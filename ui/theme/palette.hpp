@@ -46,6 +46,51 @@ inline constexpr Color DISABLED_EDGE = rgb(0xa79a80);
 inline constexpr Color DISABLED_TEXT = rgb(0x8a8168);
 }  // namespace theme
 
+// The shell around the tabs: the heads-up display, the tab bar, the offline
+// banner, the overlay's toasts and the veil behind dialogs.
+namespace shell {
+// Grass behind everything; it shows wherever no screen draws.
+inline constexpr Color BACKDROP = rgb(0x8db25a);
+// The heads-up display: a parchment band, a chip per resource in its colour.
+inline constexpr Color HUD_BG = theme::PARCHMENT;
+inline constexpr Color HUD_EDGE = theme::PANEL_EDGE;
+inline constexpr Color CHIP_BG = theme::FIELD_BG;
+inline constexpr Color WOOD = rgb(0x8a5a2b);
+inline constexpr Color STONE = rgb(0x8a8f98);
+inline constexpr Color GOLD = rgb(0xe3b23c);
+inline constexpr Color AMOUNT = theme::INK;
+inline constexpr Color AMOUNT_FULL = theme::DANGER;  // the store is full
+inline constexpr Color SHIELD_TIMER = rgb(0x2f6fb1);
+inline constexpr Color SEASON_TIMER = theme::WOOD;
+// The loading text over the empty shell.
+inline constexpr Color LOADING_TEXT = rgb(0xffffff);
+inline constexpr Color LOADING_OUTLINE = theme::INK;
+// The tab bar: dark wood, the shown tab on a lighter plate.
+inline constexpr Color TAB_BAR_BG = rgb(0x5a3c22);
+inline constexpr Color TAB_BAR_EDGE = rgb(0x3b2614);
+inline constexpr Color TAB_TEXT = rgb(0xe6d3ad);
+inline constexpr Color TAB_HOVER_BG = rgb(0x6e4b2b);
+inline constexpr Color TAB_PRESSED_BG = rgb(0x9a6c3f);
+inline constexpr Color TAB_PRESSED_TEXT = rgb(0xfff6dc);
+// The offline banner: white on the warning red.
+inline constexpr Color BANNER_BG = theme::DANGER;
+inline constexpr Color BANNER_TEXT = rgb(0xffffff);
+// The overlay's toasts, by kind.
+inline constexpr Color TOAST_SUCCESS = theme::GOOD;
+inline constexpr Color TOAST_ERROR = theme::DANGER;
+inline constexpr Color TOAST_INFO = rgb(0x2a3450);
+inline constexpr Color TOAST_TEXT = rgb(0xffffff);
+inline constexpr Color TOAST_SHADOW = rgb(0x000000, 0.35f);
+// Behind every dialog and modal panel: the screen darkened.
+inline constexpr Color VEIL = rgb(0x000000, 0.55f);
+}  // namespace shell
+
+// The motion helpers: a gain that rises and fades.
+namespace motion {
+inline constexpr Color FLOATING_TEXT = rgb(0x8ff08f);
+inline constexpr Color FLOATING_OUTLINE = rgb(0x000000);
+}  // namespace motion
+
 // The darker look shared by the alliance, events and shop screens.
 namespace social {
 inline constexpr Color BG = rgb(0x141d33);

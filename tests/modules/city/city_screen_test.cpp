@@ -38,6 +38,7 @@
 #include "tests/support/scripted_transport.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/zoom_buttons.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 namespace {
@@ -91,6 +92,7 @@ class CityScreenTest : public ::testing::Test {
         o.manual_clock = true;
         o.audio = false;
         ASSERT_TRUE(app.init(o));
+        app.clear_color = palette::shell::BACKDROP;  // the shell's backdrop behind the screen
         Loop::get().use_manual_clock(T0);
         random::seed(7);
         // The process id too: other checkouts on the machine run the same tests.

@@ -30,6 +30,7 @@
 #include "platform/loop.hpp"
 #include "platform/theme.hpp"
 #include "tests/support/scripted_transport.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw::test {
 
@@ -46,6 +47,7 @@ protected:
         o.manual_clock = true;
         o.audio = false;
         ASSERT_TRUE(app.init(o));
+        app.clear_color = palette::shell::BACKDROP;  // the shell's backdrop behind the screen
         Loop::get().use_manual_clock(T0);
         // The game's look, as the shell applies it to the whole window.
         if (auto theme = Theme::load_resource("ui/theme/tarnwick_theme"))
