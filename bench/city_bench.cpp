@@ -115,6 +115,7 @@ void city_frames(benchmark::State& state, float zoom, bool ground_cache) {
 }
 
 void BM_CityFrameStartZoom(benchmark::State& s) { city_frames(s, CityCamera::ZOOM_START, true); }
+// Asked below the floor, the camera stops at the smallest zoom the view allows.
 void BM_CityFrameSmallestZoom(benchmark::State& s) { city_frames(s, CityCamera::ZOOM_MIN, true); }
 void BM_CityFrameLargestZoom(benchmark::State& s) { city_frames(s, CityCamera::ZOOM_MAX, true); }
 void BM_CityFrameStartZoomGroundDrawnDirectly(benchmark::State& s) {
@@ -140,7 +141,7 @@ void BM_CityFramePinching(benchmark::State& state) {
     float f = 1.01f;
     for (auto _ : state) {
         const float z = city.screen->camera().zoom;
-        if (z * f > CityCamera::ZOOM_MAX || z * f < CityCamera::ZOOM_MIN) f = 1 / f;
+        if (z * f > CityCamera::ZOOM_MAX || z * f < city.screen->camera().min_zoom()) f = 1 / f;
         city.screen->zoom_by(f);
         city.app.frame(1.0 / 60);
     }

@@ -25,6 +25,7 @@
 #include "platform/loop.hpp"
 #include "platform/random.hpp"
 #include "platform/theme.hpp"
+#include "ui/components/icon.hpp"
 #include "ui/components/name_prompt.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
@@ -62,22 +63,9 @@ class Backdrop : public Control {
     }
 };
 
-// A resource's icon: a rounded square in its colour with a darker border.
-class ResourceIcon : public Control {
-  public:
-    explicit ResourceIcon(Color c) : color_(c) {
-        mouse_filter = MouseFilter::Ignore;
-        custom_min_size = {44, 44};
-    }
-    void draw(Canvas& canvas) override {
-        StyleBox box = StyleBox::flat(color_, 10, 3, color_.darkened(0.3f));
-        float side = std::min(size().x, size().y);
-        canvas.style_box({(size().x - side) / 2, (size().y - side) / 2, side, side}, box);
-    }
-
-  private:
-    Color color_;
-};
+constexpr float RESOURCE_ICON_SIZE = 48;
+constexpr float TAB_ICON_SIZE = 50;
+constexpr float TAB_FONT_SIZE = 28;
 
 StyleBox band_box(Color bg, Color edge) {
     StyleBox box = StyleBox::flat(bg, 0, 3, edge);
@@ -89,8 +77,8 @@ void style_tab_button(Button& b) {
     plain.margins(8, 10, 8, 10);
     StyleBox hover = StyleBox::flat(pal::TAB_HOVER_BG, 18);
     hover.margins(8, 10, 8, 10);
-    StyleBox pressed =
-        StyleBox::flat(pal::TAB_PRESSED_BG, 18, 2, pal::TAB_PRESSED_BG.lightened(0.2f));
+    // The selected tab stands out: a lighter pill with a gold rim.
+    StyleBox pressed = StyleBox::flat(pal::TAB_PRESSED_BG, 18, 3, palette::theme::GOLD);
     pressed.margins(8, 10, 8, 10);
     b.set_box_override("normal", plain);
     b.set_box_override("hover", hover);
@@ -99,8 +87,9 @@ void style_tab_button(Button& b) {
     b.set_color_override("text", pal::TAB_TEXT);
     b.set_color_override("text_hover", pal::TAB_PRESSED_TEXT);
     b.set_color_override("text_pressed", pal::TAB_PRESSED_TEXT);
-    b.set_font_size(30);
+    b.set_font_size(TAB_FONT_SIZE);
     b.set_text_overflow(Overflow::Ellipsis);
+    b.set_icon_above(true);
 }
 
 bool is_tab(std::string_view id) {
@@ -219,7 +208,7 @@ void MainShell::build_hud() {
         box.margins(12, 4, 12, 4);
         chip->set_style(box);
         auto* row = chip->add<HBox>(12);
-        auto* icon = row->add<ResourceIcon>(resource_color(res));
+        auto* icon = row->add<Icon>(res, RESOURCE_ICON_SIZE);
         icon->v_flag = SizeFlag::Center;
         auto* col = row->add<VBox>(0);
         col->h_expand = true;
@@ -288,6 +277,7 @@ void MainShell::build_tab_bar() {
         b->h_expand = true;
         b->set_focusable(false);
         style_tab_button(*b);
+        b->set_icon(Icon::texture(id), {TAB_ICON_SIZE, TAB_ICON_SIZE});
         std::string tab = id;
         b->pressed.connect(lifetime(), [this, tab] {
             Sfx::instance().play("switch");

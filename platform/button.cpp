@@ -8,6 +8,7 @@ namespace tw {
 namespace {
 
 constexpr float ICON_GAP = 12;
+constexpr float ICON_GAP_ABOVE = 4;
 
 const char* box_name(BaseButton::State s) {
     switch (s) {
@@ -48,6 +49,11 @@ void Button::set_icon(std::shared_ptr<Texture> icon, Vec2 size) {
     queue_layout();
 }
 
+void Button::set_icon_above(bool on) {
+    icon_above_ = on;
+    queue_layout();
+}
+
 void Button::set_h_align(HAlign a) {
     h_align_ = a;
     queue_redraw();
@@ -78,8 +84,13 @@ Vec2 Button::content_min_size() const {
     content.x = text_.empty() ? 0 : (overflow_ == Overflow::Visible ? t.x : 0);
     if (icon_) {
         Vec2 is = icon_size_.x > 0 ? icon_size_ : Vec2{float(icon_->width()), float(icon_->height())};
-        content.x += is.x + (text_.empty() ? 0 : ICON_GAP);
-        content.y = std::max(content.y, is.y);
+        if (icon_above_) {
+            content.x = std::max(content.x, is.x);
+            content.y += is.y + ICON_GAP_ABOVE;
+        } else {
+            content.x += is.x + (text_.empty() ? 0 : ICON_GAP);
+            content.y = std::max(content.y, is.y);
+        }
     }
     return {content.x + b.margin_left + b.margin_right, content.y + b.margin_top + b.margin_bottom};
 }
@@ -103,6 +114,15 @@ void Button::draw(Canvas& canvas) {
         is = icon_size_.x > 0 ? icon_size_ : Vec2{float(icon_->width()), float(icon_->height())};
         icon_w = is.x + (text_.empty() ? 0 : ICON_GAP);
     }
+    if (icon_ && icon_above_) {
+        // The icon and the line under it, the pair centred in the button.
+        const float line = text_.empty() ? 0 : text_style().size * 1.25f;
+        const float top = inner.y + std::max(0.f, (inner.h - is.y - ICON_GAP_ABOVE - line) / 2);
+        canvas.texture(*icon_, {inner.x + (inner.w - is.x) / 2, top, is.x, is.y}, WHITE);
+        inner = {inner.x, top + is.y + ICON_GAP_ABOVE, inner.w,
+                 std::max(0.f, inner.bottom() - top - is.y - ICON_GAP_ABOVE)};
+        icon_w = 0;
+    }
     TextStyle s = text_style();
     s.color = current_text_color();
     s.h_align = HAlign::Left;
@@ -115,7 +135,7 @@ void Button::draw(Canvas& canvas) {
     float x = inner.x;
     if (h_align_ == HAlign::Center) x += (inner.w - content_w) / 2;
     else if (h_align_ == HAlign::Right) x += inner.w - content_w;
-    if (icon_) {
+    if (icon_ && !icon_above_) {
         canvas.texture(*icon_, {x, inner.y + (inner.h - is.y) / 2, is.x, is.y}, WHITE);
     }
     if (!text_.empty()) {

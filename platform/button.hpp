@@ -1,5 +1,6 @@
 #pragma once
-// A push or toggle button with a text (and optionally an icon before it).
+// A push or toggle button with a text (and optionally an icon before it, or
+// above it).
 // Looks per state come from the theme ("button": boxes "normal", "hover",
 // "pressed", "disabled", "focus"; colours "text", "text_hover",
 // "text_pressed", "text_disabled", "text_focus"; "font_size") or from the
@@ -23,6 +24,8 @@ public:
     bool flat() const { return flat_; }
     void set_flat(bool on);
     void set_icon(std::shared_ptr<Texture> icon, Vec2 size = {});
+    // The icon stands above the text, both centred, instead of before it.
+    void set_icon_above(bool on);
     void set_h_align(HAlign a);
     // Text too wide for the button: shown, cut, or ended with "…" (the button
     // then no longer asks for the text's width).
@@ -44,6 +47,7 @@ private:
     bool flat_ = false;
     std::shared_ptr<Texture> icon_;
     Vec2 icon_size_;
+    bool icon_above_ = false;
     HAlign h_align_ = HAlign::Center;
     Overflow overflow_ = Overflow::Visible;
     mutable TextBlock measure_;

@@ -51,6 +51,10 @@ targets=(
   "fx_arrow|modules/battle/art/fx/arrow.png"
   "icon|assets/icon.png"
 )
+# The interface icons, one picture each in assets/icons/.
+for name in wood stone gold troops city map alliance events shop lock timer help; do
+  targets+=("icon_$name|assets/icons/$name.png")
+done
 
 for entry in "${targets[@]}"; do
   IFS='|' read -r src dst <<<"$entry"

@@ -7,6 +7,7 @@
 #include "platform/canvas.hpp"
 #include "platform/random.hpp"
 #include "platform/texture.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -14,8 +15,8 @@ namespace {
 
 constexpr std::array<Vec2, 4> PUFFS{Vec2{-40, 0}, Vec2{0, -14}, Vec2{40, 0}, Vec2{10, 10}};
 constexpr Vec2 PUFF_SCALE{1.8f, 1.4f};
-const Color CLOUD_WHITE{1, 1, 1, 0.85f};
-const Color CLOUD_SHADOW{0, 0, 0, 0.07f};
+constexpr Color CLOUD_WHITE = palette::city::CLOUD;
+constexpr Color CLOUD_SHADOW = palette::city::CLOUD_SHADOW;
 constexpr Vec2 SHADOW_OFFSET{-30, 260};
 constexpr float PUFF_RADIUS = 40;  // of the drawn puff when the picture is missing
 
@@ -38,7 +39,7 @@ struct WorkerDef {
 };
 
 const std::array<Vec2, 3> BIRD_V{Vec2{-12, 0}, Vec2{0, -6}, Vec2{12, 0}};
-const Color BIRD_INK = Color::hex("#333333").with_alpha(0.8f);
+constexpr Color BIRD_INK = palette::city::BIRD;
 constexpr double FLAP_HALF_S = 0.25;
 
 // A triangle wave: `hi` at 0, `lo` at `half`, `hi` again at 2 * half.

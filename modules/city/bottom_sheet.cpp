@@ -14,16 +14,18 @@
 #include "core/state.hpp"
 #include "core/ui.hpp"
 #include "platform/controls.hpp"
+#include "ui/components/icon.hpp"
 #include "ui/components/motion_slot.hpp"
 #include "ui/components/num_fmt.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
 namespace {
 
-const Color PANEL_BG = Color::hex("#f6ecd4");
-const Color PANEL_EDGE = Color::hex("#a9834d");
-const Color CLOSE_BG = Color::hex("#ead9b3");
+constexpr Color PANEL_BG = palette::theme::PANEL_BG;
+constexpr Color PANEL_EDGE = palette::theme::PANEL_EDGE;
+constexpr Color CLOSE_BG = palette::city::CLOSE_BG;
 
 constexpr float TITLE_SIZE = 44;
 constexpr float SUBTITLE_SIZE = 28;
@@ -31,30 +33,12 @@ constexpr float SECTION_SIZE = 30;
 constexpr float TEXT_SIZE = 30;
 constexpr float NOTE_SIZE = 28;
 constexpr float AMOUNT_SIZE = 32;
-constexpr float ICON_SIZE = 30;
+constexpr float ICON_SIZE = 40;
 constexpr float CLOSE_SIZE = 80;
 constexpr float ACTION_HEIGHT = 88;
 constexpr float TOGGLE_HEIGHT = 72;
 
 std::string tr(std::string_view key) { return I18n::instance().t(key); }
-
-// A resource's small square: its colour with a darker rim.
-class ResourceIcon : public Control {
-public:
-    explicit ResourceIcon(Color c) : color_(c) {
-        mouse_filter = MouseFilter::Ignore;
-        custom_min_size = {ICON_SIZE, ICON_SIZE};
-        h_flag = SizeFlag::Center;
-        v_flag = SizeFlag::Center;
-    }
-    void draw(Canvas& canvas) override {
-        StyleBox box = StyleBox::flat(color_, 7, 3, color_.darkened(0.4f));
-        canvas.style_box({{0, 0}, size()}, box);
-    }
-
-private:
-    Color color_;
-};
 
 bool has_record(const Json& def, std::string_view key) {
     const Json* f = json::field(def, key);
@@ -69,13 +53,6 @@ std::string building_name(const Json& def, std::string_view type) {
 }
 
 }  // namespace
-
-Color BuildingSheet::res_color(std::string_view resource) {
-    if (resource == "wood") return Color::hex("#8a5a2b");
-    if (resource == "stone") return Color::hex("#8a8f98");
-    if (resource == "gold") return Color::hex("#e3b23c");
-    return Color::hex("#8a8f98");
-}
 
 BuildingSheet::BuildingSheet() {
     name = "building_sheet";
@@ -92,7 +69,7 @@ BuildingSheet::BuildingSheet() {
     panel_->mouse_filter = MouseFilter::Stop;
     StyleBox box = StyleBox::flat(PANEL_BG, 30, 3, PANEL_EDGE);
     box.margins(34, 24, 34, 24 + BOTTOM_BLEED);
-    box.shadow = BLACK.with_alpha(0.3f);
+    box.shadow = palette::city::SHEET_SHADOW;
     box.shadow_size = 26;
     box.shadow_offset = {0, -6};
     panel_->set_style(box);
@@ -111,6 +88,7 @@ BuildingSheet::BuildingSheet() {
     if (GameState::has_instance()) {
         ticked_conn_ = GameState::instance().resources_ticked.connect([this](const ResourceAmounts& live) {
             if (open_ && !cost_rows_.empty()) refresh_affordability(live);
+            if (open_) refresh_notes(live);
         });
     }
 }
@@ -123,6 +101,10 @@ BuildingSheet::~BuildingSheet() {
 
 void BuildingSheet::open_for(const std::string& type) {
     type_ = type;
+    // The trainer opens at an amount the balance pays for.
+    if (type_ == "barracks")
+        train_count_ = std::min(train_count_, affordable_count(game_data().troop(selected_troop_),
+                                                               GameState::instance().live_resources()));
     rebuild();
     show();
     open_ = true;
@@ -192,8 +174,8 @@ void BuildingSheet::add_separator() {
 void BuildingSheet::add_cost_item(HBox& row, std::string_view resource, double amount, Label** out) {
     auto* item = row.add<HBox>(8);
     item->name = "cost_" + std::string(resource);
-    item->add<ResourceIcon>(res_color(resource));
-    Label* l = add_label(*item, NumFmt::compact(amount), AMOUNT_SIZE, Color::hex(INK));
+    item->add<Icon>(resource, ICON_SIZE)->v_flag = SizeFlag::Center;
+    Label* l = add_label(*item, NumFmt::compact(amount), AMOUNT_SIZE, INK);
     l->v_flag = SizeFlag::Center;
     l->name = "cost_" + std::string(resource) + "_amount";
     if (out) *out = l;
@@ -214,6 +196,9 @@ void BuildingSheet::rebuild() {
     action_button_ = nullptr;
     training_cost_ = nullptr;
     count_label_ = nullptr;
+    missing_ = nullptr;
+    train_missing_ = nullptr;
+    busy_note_ = nullptr;
 
     build_header();
     build_effect();
@@ -224,6 +209,7 @@ void BuildingSheet::rebuild() {
     add_separator();
     build_upgrade();
     refresh_affordability(GameState::instance().live_resources());
+    refresh_notes(GameState::instance().live_resources());
 
     // Content built while a command is on its way stays locked until it ends.
     if (busy_)
@@ -238,11 +224,11 @@ void BuildingSheet::build_header() {
     row->name = "sheet_header";
     auto* titles = row->add<VBox>(2);
     titles->h_expand = true;
-    Label* title = add_label(*titles, building_name(def, type_), TITLE_SIZE, Color::hex(WOOD));
+    Label* title = add_label(*titles, building_name(def, type_), TITLE_SIZE, WOOD);
     title->name = "sheet_title";
     title->set_overflow(Overflow::Ellipsis);
     Label* lv = add_label(*titles, I18n::instance().tf("city.level", "n", level), SUBTITLE_SIZE,
-                          Color::hex(MUTED));
+                          MUTED);
     lv->name = "sheet_level";
 
     Button* x = add_button(*row, "✕");
@@ -250,29 +236,102 @@ void BuildingSheet::build_header() {
     x->custom_min_size = {CLOSE_SIZE, CLOSE_SIZE};
     x->v_flag = SizeFlag::Begin;
     x->set_font_size(34);
-    for (const char* state : {"text", "text_hover", "text_focus"}) x->set_color_override(state, Color::hex(WOOD));
+    for (const char* state : {"text", "text_hover", "text_focus"}) x->set_color_override(state, WOOD);
     x->set_color_override("text_pressed", PANEL_BG);
     x->set_color_override("text_disabled", PANEL_EDGE);
     StyleBox round = StyleBox::flat(CLOSE_BG, CLOSE_SIZE / 2, 3, PANEL_EDGE);
     x->set_box_override("normal", round);
     x->set_box_override("hover", StyleBox::flat(CLOSE_BG.lightened(0.2f), CLOSE_SIZE / 2, 3, PANEL_EDGE));
-    x->set_box_override("pressed", StyleBox::flat(PANEL_EDGE, CLOSE_SIZE / 2, 3, Color::hex(WOOD)));
+    x->set_box_override("pressed", StyleBox::flat(PANEL_EDGE, CLOSE_SIZE / 2, 3, WOOD));
     x->set_box_override("disabled", StyleBox::flat(CLOSE_BG.darkened(0.1f), CLOSE_SIZE / 2, 3,
                                                    PANEL_EDGE.with_alpha(0.5f)));
     x->pressed.connect(x->lifetime(), [this] { close(); });
+
+    // What the building is for, when the texts say.
+    const std::string desc_key = "city.desc." + type_;
+    if (const std::string desc_text = tr(desc_key); desc_text != desc_key) {
+        Label* desc = add_label(*content_, desc_text, NOTE_SIZE, palette::theme::MUTED);
+        desc->name = "sheet_desc";
+        desc->set_wrap(true);
+    }
 }
 
 std::string BuildingSheet::locked_text(const Json& def, const Json& levels) {
     const I18n& i18n = I18n::instance();
     auto need = Formulas::missing_requirement(def, levels);
     // The requirement still missing, which is the town hall's first of all.
-    if (!need || need->building == "townHall")
+    const std::string building = need ? need->building : "townHall";
+    const int64_t now = json::integer(levels, building, 0);
+    if (building == "townHall")
         return i18n.tf(
-            "city.locked", "n",
-            need ? need->level : json::integer(json::object(def, "unlock"), "townHall", 1));
+            "city.locked",
+            {{"n", need ? need->level : json::integer(json::object(def, "unlock"), "townHall", 1)},
+             {"now", now}});
     return i18n.tf("city.lockedBy",
                    {{"b", building_name(game_data().building(need->building), need->building)},
-                    {"n", need->level}});
+                    {"n", need->level},
+                    {"now", now}});
+}
+
+std::string BuildingSheet::missing_text(const ResourceAmounts& cost, const ResourceAmounts& live,
+                                        const ResourceAmounts& per_hour, double capacity) {
+    const I18n& i18n = I18n::instance();
+    std::string list, why;
+    double seconds = 0;
+    for (const char* res : RESOURCES) {
+        const double lack = std::ceil(cost.get(res) - live.get(res));
+        if (lack <= 0) continue;
+        if (!list.empty()) list += ", ";
+        list += NumFmt::compact(lack) + " " + tr(std::string("resource.") + res);
+        if (!why.empty()) continue;
+        if (capacity > 0 && cost.get(res) > capacity)
+            why = tr("city.overStorage");
+        else if (per_hour.get(res) <= 0)
+            why = i18n.tf("city.noIncome", "r", tr(std::string("resource.") + res));
+        else
+            seconds = std::max(seconds, lack / per_hour.get(res) * 3600.0);
+    }
+    if (list.empty()) return "";
+    std::string text = i18n.tf("city.missing", "list", list);
+    text += " · ";
+    text += why.empty() ? i18n.tf("city.enoughIn", "t",
+                                  NumFmt::duration(static_cast<int64_t>(std::ceil(seconds))))
+                        : why;
+    return text;
+}
+
+std::string BuildingSheet::busy_text(const std::string& building, int64_t end_ms, int64_t now_ms) {
+    return I18n::instance().tf("city.busyWith",
+                               {{"b", building}, {"t", NumFmt::countdown(end_ms, now_ms)}});
+}
+
+int BuildingSheet::affordable_count(const Json& troop_def, const ResourceAmounts& live) {
+    const ResourceAmounts one = training_cost(troop_def, 1);
+    int count = TRAIN_MAX;
+    for (const char* res : RESOURCES)
+        if (one.get(res) > 0)
+            count = std::min(count, static_cast<int>(std::floor(live.get(res) / one.get(res))));
+    return std::clamp(count, TRAIN_MIN, TRAIN_MAX);
+}
+
+void BuildingSheet::refresh_notes(const ResourceAmounts& live) {
+    GameState& gs = GameState::instance();
+    if (missing_) {
+        const Json def = game_data().building(type_);
+        const std::string text =
+            missing_text(Formulas::building_cost(def, gs.building_level(type_) + 1), live,
+                         gs.production(), gs.capacity());
+        missing_->set_text(text);
+        missing_->set_visible(!text.empty());
+    }
+    if (train_missing_) {
+        const std::string text =
+            missing_text(training_cost(game_data().troop(selected_troop_), train_count_), live,
+                         gs.production(), gs.capacity());
+        train_missing_->set_text(text);
+        train_missing_->set_visible(!text.empty());
+    }
+    if (busy_note_) busy_note_->set_text(busy_text(busy_building_, busy_end_ms_, gs.now_ms()));
 }
 
 std::string BuildingSheet::effect_value(const Json& def, std::string_view type, int64_t level) {
@@ -304,16 +363,16 @@ void BuildingSheet::build_effect() {
     auto* box = content_->add<VBox>(4);
     box->name = "sheet_effect";
     Label* title = add_label(*box, tr(has_record(def, "production") ? "city.production" : "city.effect"),
-                             SECTION_SIZE, Color::hex(MUTED));
+                             SECTION_SIZE, MUTED);
     title->name = "sheet_effect_title";
 
     auto* line = box->add<HBox>(14);
     line->name = "sheet_effect_line";
     Label* n = add_label(*line, tr("city.now") + ": " + (now.empty() ? std::string("—") : now), TEXT_SIZE,
-                         Color::hex(INK));
+                         INK);
     n->name = "sheet_effect_now";
-    add_label(*line, "→", TEXT_SIZE, Color::hex(MUTED));
-    Label* x = add_label(*line, tr("city.next") + ": " + next, TEXT_SIZE, Color::hex(GOOD));
+    add_label(*line, "→", TEXT_SIZE, MUTED);
+    Label* x = add_label(*line, tr("city.next") + ": " + next, TEXT_SIZE, GOOD);
     x->name = "sheet_effect_next";
 }
 
@@ -331,7 +390,10 @@ ResourceAmounts BuildingSheet::training_cost(const Json& troop_def, int64_t coun
 void BuildingSheet::build_trainer() {
     auto* box = content_->add<VBox>(12);
     box->name = "sheet_trainer";
-    add_label(*box, tr("city.trainTroops"), SECTION_SIZE + 2, Color::hex(WOOD));
+    auto* title = box->add<HBox>(10);
+    title->add<Icon>("troops", ICON_SIZE)->v_flag = SizeFlag::Center;
+    add_label(*title, tr("city.trainTroops"), SECTION_SIZE + 2, WOOD)->v_flag =
+        SizeFlag::Center;
 
     auto* toggles = box->add<HBox>(12);
     toggles->name = "troop_buttons";
@@ -351,7 +413,7 @@ void BuildingSheet::build_trainer() {
 
     auto* count_row = box->add<HBox>(16);
     count_row->name = "train_count_row";
-    Label* count_title = add_label(*count_row, tr("city.count"), TEXT_SIZE, Color::hex(INK));
+    Label* count_title = add_label(*count_row, tr("city.count"), TEXT_SIZE, INK);
     count_title->v_flag = SizeFlag::Center;
     auto* slider = count_row->add<Slider>(TRAIN_MIN, TRAIN_MAX, 1, train_count_);
     slider->name = "train_slider";
@@ -360,7 +422,7 @@ void BuildingSheet::build_trainer() {
     slider->value_changed.connect(slider->lifetime(), [this](double v) {
         set_train_count(static_cast<int>(std::lround(v)));
     });
-    count_label_ = add_label(*count_row, std::to_string(train_count_), AMOUNT_SIZE, Color::hex(INK));
+    count_label_ = add_label(*count_row, std::to_string(train_count_), AMOUNT_SIZE, INK);
     count_label_->name = "train_count";
     count_label_->custom_min_size = {56, 0};
     count_label_->set_h_align(HAlign::Right);
@@ -368,6 +430,10 @@ void BuildingSheet::build_trainer() {
 
     training_cost_ = box->add<HBox>(18);
     training_cost_->name = "train_cost";
+    train_missing_ = add_label(*box, "", NOTE_SIZE, DANGER);
+    train_missing_->name = "train_missing";
+    train_missing_->set_wrap(true);
+    train_missing_->hide();
     refresh_training_cost();
 
     Button* train = add_button(*box, tr("city.train"));
@@ -385,7 +451,7 @@ void BuildingSheet::build_trainer() {
             first = false;
             text += std::to_string(json::integer(e, "count", 0)) + " " + tr("troop." + json::str(e, "troop"));
         }
-        Label* q = add_label(*box, text, NOTE_SIZE, Color::hex(MUTED));
+        Label* q = add_label(*box, text, NOTE_SIZE, MUTED);
         q->name = "train_queue";
         q->set_wrap(true);
     }
@@ -410,7 +476,7 @@ void BuildingSheet::refresh_training_cost() {
         child->hide();
         child->queue_free();
     }
-    Label* title = add_label(*training_cost_, tr("city.cost") + ":", TEXT_SIZE, Color::hex(INK));
+    Label* title = add_label(*training_cost_, tr("city.cost") + ":", TEXT_SIZE, INK);
     title->v_flag = SizeFlag::Center;
     ResourceAmounts cost = training_cost(game_data().troop(selected_troop_), train_count_);
     ResourceAmounts live = GameState::instance().live_resources();
@@ -420,8 +486,9 @@ void BuildingSheet::refresh_training_cost() {
         Label* l = nullptr;
         add_cost_item(*training_cost_, res, amount, &l);
         l->name = std::string("train_cost_") + res;
-        l->set_color(Color::hex(amount > live.get(res) ? DANGER : INK));
+        l->set_color(amount > live.get(res) ? DANGER : INK);
     }
+    refresh_notes(live);
 }
 
 // --- Upgrade section -------------------------------------------------------------------
@@ -448,27 +515,28 @@ void BuildingSheet::build_upgrade() {
     };
 
     if (gs.is_building(type_)) {
-        note("city.underConstruction", Color::hex(MUTED));
+        note("city.underConstruction", MUTED);
         Button* help = add_button(*box, tr("city.askHelp"));
         help->name = "sheet_help";
         help->custom_min_size = {0, ACTION_HEIGHT};
+        help->set_icon(Icon::texture("help"), {ICON_SIZE + 12, ICON_SIZE + 12});
         help->pressed.connect(help->lifetime(), [this] { on_help(); });
         return;
     }
     if (!unlocked) {
         Label* l = add_label(*box, locked_text(def, gs.building_level_map()), TEXT_SIZE,
-                             Color::hex(DANGER));
+                             DANGER);
         l->name = "sheet_locked";
         l->set_wrap(true);
         return;
     }
     if (target > max_level) {
-        Label* l = add_label(*box, tr("city.max"), TEXT_SIZE, Color::hex(GOOD));
+        Label* l = add_label(*box, tr("city.max"), TEXT_SIZE, GOOD);
         l->name = "sheet_max";
         return;
     }
 
-    Label* cost_title = add_label(*box, tr("city.cost"), SECTION_SIZE, Color::hex(MUTED));
+    Label* cost_title = add_label(*box, tr("city.cost"), SECTION_SIZE, MUTED);
     cost_title->name = "sheet_cost_title";
     auto* row = box->add<HBox>(26);
     row->name = "sheet_cost";
@@ -485,17 +553,29 @@ void BuildingSheet::build_upgrade() {
     auto* spacer = row->add<Control>();
     spacer->h_expand = true;
     spacer->mouse_filter = MouseFilter::Ignore;
-    Label* time = add_label(*row, "⏱ " + NumFmt::duration(Formulas::build_time_seconds(def, target)), AMOUNT_SIZE,
-                            Color::hex(INK));
+    auto* time_item = row->add<HBox>(8);
+    time_item->add<Icon>("timer", ICON_SIZE)->v_flag = SizeFlag::Center;
+    Label* time = add_label(*time_item, NumFmt::duration(Formulas::build_time_seconds(def, target)),
+                            AMOUNT_SIZE, INK);
     time->name = "sheet_time";
     time->v_flag = SizeFlag::Center;
 
+    missing_ = add_label(*box, "", NOTE_SIZE, DANGER);
+    missing_->name = "sheet_missing";
+    missing_->set_wrap(true);
+    missing_->hide();
+
     bool enabled = true;
     if (target > allowed) {
-        note("city.capReached", Color::hex(DANGER));
+        // Only the town hall caps a building: it must reach the target level first.
+        note("", DANGER)->set_text(I18n::instance().tf("city.capReached", "n", target));
         enabled = false;
     } else if (another_running) {
-        note("city.underConstruction", Color::hex(MUTED));
+        const std::string other = json::str(gs.current_construction(), "type");
+        busy_building_ = building_name(game_data().building(other), other);
+        busy_end_ms_ = gs.construction_end_ms(other).value_or(gs.now_ms());
+        busy_note_ = note("", MUTED);
+        busy_note_->set_text(busy_text(busy_building_, busy_end_ms_, gs.now_ms()));
         enabled = false;
     }
     action_button_ = add_button(*box, level == 0 ? tr("city.build") : I18n::instance().tf("city.upgradeTo", "n", target));
@@ -511,7 +591,7 @@ void BuildingSheet::refresh_affordability(const ResourceAmounts& live) {
     for (const CostRow& r : cost_rows_) {
         bool short_of = r.amount > live.get(r.resource);
         covered = covered && !short_of;
-        r.label->set_color(Color::hex(short_of ? DANGER : INK));
+        r.label->set_color(short_of ? DANGER : INK);
     }
     if (action_button_ && action_button_->enabled() && !busy_) {
         action_button_->opacity = covered ? 1.f : UNCOVERED_OPACITY;

@@ -26,6 +26,7 @@
 #include "platform/json.hpp"
 #include "platform/signal.hpp"
 #include "platform/tween.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -44,13 +45,12 @@ public:
     // Every sheet is in this group, so that overlays can keep clear of it.
     static constexpr const char* GROUP = "building_sheet";
     static constexpr std::array<const char*, 3> TROOPS{"spearmen", "cavalry", "archers"};
-    static constexpr const char* INK = "#2b2113";
-    static constexpr const char* DANGER = "#b14646";
-    static constexpr const char* GOOD = "#2f7d4f";
-    static constexpr const char* WOOD = "#6b4a2b";
-    static constexpr const char* MUTED = "#8a6f49";
-    // The colour of a resource's icon (wood, stone, gold); grey for others.
-    static Color res_color(std::string_view resource);
+    // The sheet's texts in the theme's colours.
+    static constexpr Color INK = palette::theme::INK;
+    static constexpr Color DANGER = palette::theme::DANGER;
+    static constexpr Color GOOD = palette::theme::GOOD;
+    static constexpr Color WOOD = palette::theme::WOOD;
+    static constexpr Color MUTED = palette::theme::MUTED;
 
     static constexpr float SLIDE_DISTANCE = 500;
     static constexpr double OPEN_SECONDS = 0.3;
@@ -108,8 +108,18 @@ public:
     // What the building does at `level`: a production per hour, a capacity, a
     // defence bonus or the town hall's level; "" when it does nothing there.
     static std::string effect_value(const Json& def, std::string_view type, int64_t level);
-    // Why a locked building cannot be built: the requirement still missing.
+    // Why a locked building cannot be built: the requirement still missing,
+    // and the level that building stands at now.
     static std::string locked_text(const Json& def, const Json& levels);
+    // What a cost still lacks, resource by resource, and how long until the
+    // production covers it (or that it cannot: nothing produced, or more
+    // than the storage holds); "" when the balance covers it.
+    static std::string missing_text(const ResourceAmounts& cost, const ResourceAmounts& live,
+                                    const ResourceAmounts& per_hour, double capacity);
+    // While another building is under construction: which one, and for how long.
+    static std::string busy_text(const std::string& building, int64_t end_ms, int64_t now_ms);
+    // The most troops of that kind the balance pays for (at least 1, at most TRAIN_MAX).
+    static int affordable_count(const Json& troop_def, const ResourceAmounts& live);
     // The unit cost of a troop, each resource's fractions dropped, times `count`.
     static ResourceAmounts training_cost(const Json& troop_def, int64_t count);
     // What a failed command toasts: the server's own text, or the offline text
@@ -133,6 +143,7 @@ private:
     void set_train_count(int count);
     void refresh_training_cost();
     void refresh_affordability(const ResourceAmounts& live);
+    void refresh_notes(const ResourceAmounts& live);
     void set_busy(bool on);
 
     void on_build();
@@ -159,6 +170,11 @@ private:
     std::vector<Button*> troop_buttons_;
     HBox* training_cost_ = nullptr;
     Label* count_label_ = nullptr;
+    Label* missing_ = nullptr;        // what the upgrade's cost still lacks
+    Label* train_missing_ = nullptr;  // what the training's cost still lacks
+    Label* busy_note_ = nullptr;      // the other construction and its time left
+    std::string busy_building_;
+    int64_t busy_end_ms_ = 0;
 
     MotionSlot* dock_ = nullptr;
     PanelContainer* panel_ = nullptr;

@@ -1,5 +1,7 @@
 #include "modules/city/building_defs.hpp"
 
+#include "ui/theme/palette.hpp"
+
 namespace tw::CityDefs {
 
 // The folders are spelled out as literals (not joined at run time) so that the
@@ -13,14 +15,14 @@ constinit const std::string_view GRASS_TILE = TW_TILE "medievalTile_57.png";
 // One row per record, as in a table.
 // clang-format off
 constinit const std::array<BuildingDef, 7> DEFS{{
-    {"townHall", TW_STRUCT "medievalStructure_02.png", {800, 430}, {1, 1, 1, 1}, true, true},
-    {"lumberMill", TW_STRUCT "medievalStructure_03.png", {470, 600}, {1, 1, 1, 1}, false, false},
-    {"quarry", TW_STRUCT "medievalStructure_08.png", {1140, 600}, {1, 1, 1, 1}, false, false},
-    {"warehouse", TW_STRUCT "medievalStructure_19.png", {410, 900}, {1, 1, 1, 1}, false, false},
+    {"townHall", TW_STRUCT "medievalStructure_02.png", {800, 430}, WHITE, true, true},
+    {"lumberMill", TW_STRUCT "medievalStructure_03.png", {470, 600}, WHITE, false, false},
+    {"quarry", TW_STRUCT "medievalStructure_08.png", {1140, 600}, WHITE, false, false},
+    {"warehouse", TW_STRUCT "medievalStructure_19.png", {410, 900}, WHITE, false, false},
     // The only tinted building: the mine is drawn in a golden hue.
-    {"goldMine", TW_STRUCT "medievalStructure_05.png", {1190, 900}, {1.0f, 0.86f, 0.45f, 1}, false, false},
-    {"barracks", TW_STRUCT "medievalStructure_01.png", {640, 1160}, {1, 1, 1, 1}, true, true},
-    {"walls", TW_STRUCT "medievalStructure_06.png", {980, 1160}, {1, 1, 1, 1}, false, true},
+    {"goldMine", TW_STRUCT "medievalStructure_05.png", {1190, 900}, palette::city::GOLD_MINE_TINT, false, false},
+    {"barracks", TW_STRUCT "medievalStructure_01.png", {640, 1160}, WHITE, true, true},
+    {"walls", TW_STRUCT "medievalStructure_06.png", {980, 1160}, WHITE, false, true},
 }};
 
 constinit const std::array<DecorDef, 14> DECOR{{

@@ -36,6 +36,12 @@ struct DecorDef {
 };
 
 inline constexpr WPoint WORLD{1600, 1520};
+// The land around the city: its fields, woods and the river run on this far
+// beyond the world on each side, so that the ground reaches every edge of the
+// screen at any zoom the camera allows. The land spans (-LAND_MARGIN) to
+// (WORLD + LAND_MARGIN).
+inline constexpr WPoint LAND_MARGIN{300, 600};
+inline constexpr WPoint LAND{WORLD.x + 2 * LAND_MARGIN.x, WORLD.y + 2 * LAND_MARGIN.y};
 
 // Plots are created in this order, so a later one is drawn over an earlier
 // one and wins a tap that falls on both.

@@ -18,8 +18,11 @@
 #include "platform/particles.hpp"
 #include "platform/progress_bar.hpp"
 #include "platform/texture.hpp"
+#include "ui/components/icon.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/world_sprite.hpp"
+#include "ui/components/world_text.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -27,14 +30,13 @@ namespace {
 
 constexpr float S = CityDefs::BUILDING_SCALE;
 
-const Color OUTLINE = Color::hex("#2b2113");
-const Color LOCK_TEXT = Color::hex("#f6e2a6");
-const Color LEVEL_UP_TEXT = Color::hex("#ffe9b0");
-const Color POLE_WOOD = Color::hex("#6e4a2a");
-const Color BEAM_WOOD = Color::hex("#a8784a");
-const Color PENNANT_RED = Color::hex("#d23c32");
-const Color FLAGPOLE = Color::hex("#4a3a2c");
-const Color LOCKED_TINT{0.5f, 0.5f, 0.55f, 0.4f};
+namespace pal = palette::city;
+
+// World sizes of the plot's texts (each kept readable on the screen).
+constexpr float BADGE_SIZE = 24;
+constexpr float LOCK_SIZE = 22;
+constexpr float COUNTDOWN_SIZE = 22;
+constexpr float LEVEL_UP_SIZE = 36;
 
 // Effects of the table in the plot's header comment, one record each.
 struct Effect {
@@ -46,9 +48,9 @@ struct Effect {
     float speed;
     bool ambient;  // drifts slowly enough for the ambient frame rate
 };
-constexpr Effect SMOKE{"smoke_05.png", 10, 2.4, {0, -70}, {1, 1, 1, 0.5f}, 18, true};
-constexpr Effect DUST{"dirt_02.png", 14, 1.0, {0, 40}, {0.8f, 0.7f, 0.5f, 0.7f}, 40, true};
-constexpr Effect SPARKS{"star_05.png", 20, 1.0, {0, -20}, {1, 0.95f, 0.5f, 0.9f}, 120, false};
+constexpr Effect SMOKE{"smoke_05.png", 10, 2.4, {0, -70}, pal::SMOKE_TINT, 18, true};
+constexpr Effect DUST{"dirt_02.png", 14, 1.0, {0, 40}, pal::DUST_TINT, 40, true};
+constexpr Effect SPARKS{"star_05.png", 20, 1.0, {0, -20}, pal::SPARK_TINT, 120, false};
 constexpr double SPARKS_REMOVE_AFTER_S = 1.5;
 
 // Every effect rises: upward start, a gentle upward pull, a little spin.
@@ -79,9 +81,16 @@ Label* add_label(Node& parent, Vec2 at, float font_size, Color color, float outl
     l->position = at;
     l->set_font_size(font_size);
     l->set_color(color);
-    l->set_outline(outline, OUTLINE, 0.9f);
+    l->set_outline(outline, pal::WORLD_OUTLINE, 0.9f);
     l->mouse_filter = MouseFilter::Ignore;
     return l;
+}
+
+WorldText* add_world_text(Node& parent, Vec2 at, float world_size, Color color) {
+    auto* t = parent.add<WorldText>(world_size, WorldText::Anchor::TopCenter);
+    t->position = at;
+    t->set_colors(color, pal::WORLD_OUTLINE);
+    return t;
 }
 
 // A label without a fixed width takes the size of its text.
@@ -106,13 +115,13 @@ class Pennant : public Node {
         cloth_->scale.x = 1 + 0.18f * static_cast<float>(std::sin(4 * t_));
         cloth_->skew = 0.15f * static_cast<float>(std::sin(3 * t_));
     }
-    void draw(Canvas& canvas) override { canvas.line({24, -82}, {24, -40}, FLAGPOLE, 3, true); }
+    void draw(Canvas& canvas) override { canvas.line({24, -82}, {24, -40}, pal::FLAGPOLE, 3, true); }
 
   private:
     struct Cloth : Node {
         void draw(Canvas& canvas) override {
             static constexpr std::array<Vec2, 3> TRI{Vec2{0, 0}, Vec2{34, 8}, Vec2{0, 16}};
-            canvas.polygon(TRI, PENNANT_RED);
+            canvas.polygon(TRI, pal::PENNANT);
         }
     };
     Node* cloth_;
@@ -123,8 +132,8 @@ class Pennant : public Node {
 class Scaffold : public Node {
   public:
     void draw(Canvas& canvas) override {
-        for (float y : {-40.f, 0.f, 40.f}) canvas.line({-50, y}, {50, y}, BEAM_WOOD, 5);
-        for (float x : {-44.f, 44.f}) canvas.line({x, -60}, {x, 50}, POLE_WOOD, 6);
+        for (float y : {-40.f, 0.f, 40.f}) canvas.line({-50, y}, {50, y}, pal::BEAM_WOOD, 5);
+        for (float x : {-44.f, 44.f}) canvas.line({x, -60}, {x, 50}, pal::POLE_WOOD, 6);
     }
 };
 
@@ -141,7 +150,7 @@ void BuildingPlot::setup(std::string_view building_type) {
     clear_children();
 
     auto tex = Texture::load(def_->sprite);
-    shadow_ = add<WorldSprite>(tex, Color{0, 0, 0, 0.18f});
+    shadow_ = add<WorldSprite>(tex, pal::PLOT_SHADOW);
     shadow_->position = {8, 60};
     shadow_->scale = {S, S / 2};
     sprite_ = add<WorldSprite>(tex, def_->tint);
@@ -151,11 +160,14 @@ void BuildingPlot::setup(std::string_view building_type) {
     smoke_ = def_->smoke ? add_emitter(*this, SMOKE) : nullptr;
     pennant_ = def_->flag ? add<Pennant>() : nullptr;
 
-    badge_ = add_label(*this, {-30, 44}, 22, WHITE, 4);
+    // Under the building, on plates: they sit on roads and roofs alike.
+    badge_ = add_world_text(*this, {0, 46}, BADGE_SIZE, pal::WORLD_TEXT);
     badge_->name = "level_badge";
-    lock_ = add_label(*this, {-70, 48}, 20, LOCK_TEXT, 4);
+    badge_->set_plate(pal::PLATE, pal::PLATE_EDGE);
+    lock_ = add_world_text(*this, {0, 48}, LOCK_SIZE, pal::LOCK_TEXT);
     lock_->name = "lock_label";
-    lock_->set_h_align(HAlign::Center);
+    lock_->set_plate(pal::PLATE, pal::PLATE_EDGE);
+    lock_->set_icon(Icon::texture("lock"));
     plus_ = add_label(*this, {-16, -36}, 60, WHITE, 5);
     plus_->name = "plus_sign";
     set_fitted_text(*plus_, "+");
@@ -166,9 +178,8 @@ void BuildingPlot::setup(std::string_view building_type) {
     progress_ = add<ProgressBar>();
     progress_->name = "progress";
     progress_->set_rect({-65, 70, 130, 16});
-    countdown_ = add_label(*this, {-65, 88}, 20, WHITE, 4);
+    countdown_ = add_world_text(*this, {0, 88}, COUNTDOWN_SIZE, pal::WORLD_TEXT);
     countdown_->name = "countdown";
-    countdown_->set_h_align(HAlign::Center);
 
     for (Node* n :
          std::initializer_list<Node*>{badge_, lock_, plus_, scaffold_, progress_, countdown_})
@@ -201,7 +212,7 @@ void BuildingPlot::render(const PlotViewState& v) {
                                                    : Loop::get().unix_ms());
     } else if (v.level >= 1) {
         sprite_->tint = tint;
-        set_fitted_text(*badge_, i18n.tf("city.levelShort", "n", v.level));
+        badge_->set_text(i18n.tf("city.levelShort", "n", v.level));
         badge_->show();
         if (smoke_) smoke_->set_emitting(true);
     } else if (v.unlocked) {
@@ -209,9 +220,8 @@ void BuildingPlot::render(const PlotViewState& v) {
         plus_->show();
     } else {
         // Greyed whatever the building's own hue.
-        sprite_->tint = LOCKED_TINT;
+        sprite_->tint = pal::LOCKED_TINT;
         lock_->set_text(lock_text(v));
-        lock_->set_size({140, lock_->min_size().y});
         lock_->show();
     }
 }
@@ -239,7 +249,6 @@ void BuildingPlot::refresh_progress(int64_t now_ms) {
         progress = std::clamp((static_cast<double>(now_ms) - start) / duration_ms, 0.0, 1.0);
     progress_->set_value(progress);
     countdown_->set_text(NumFmt::countdown(end, now_ms));
-    countdown_->set_size({130, countdown_->min_size().y});
 }
 
 void BuildingPlot::on_tapped() {
@@ -262,8 +271,32 @@ void BuildingPlot::celebrate() {
                       [sparks] { sparks->queue_free(); });
 
     const int64_t level = view_.level > 0 ? view_.level : 1;
-    FloatingText::spawn(*this, {-30, -60}, I18n::instance().tf("city.levelShort", "n", level),
-                        LEVEL_UP_TEXT, 36, 80);
+    float_text({-30, -60}, I18n::instance().tf("city.levelShort", "n", level), pal::LEVEL_UP_TEXT,
+               LEVEL_UP_SIZE, 80);
+}
+
+void BuildingPlot::set_view_zoom(float zoom) {
+    if (!(zoom > 0) || zoom == zoom_) return;
+    zoom_ = zoom;
+    for (WorldText* t : {badge_, lock_, countdown_})
+        if (t) t->set_view_zoom(zoom);
+}
+
+Label* BuildingPlot::float_text(Vec2 at, const std::string& text, Color color, float world_size,
+                                float rise) {
+    // The text lives on a holder that undoes the zoom, so it is set at its
+    // size on the screen; the holder goes when the text has gone.
+    auto* holder = add<Node>();
+    holder->name = "floater";
+    holder->position = at;
+    holder->scale = {1 / zoom_, 1 / zoom_};
+    holder->z_index = FloatingText::Z_INDEX;
+    const float size = std::round(std::max(world_size * zoom_, palette::MIN_TEXT_SIZE));
+    Label* l = FloatingText::spawn(*holder, {0, 0}, text, color, size, rise * zoom_);
+    l->set_outline(std::max(3.f, size * 0.14f), pal::WORLD_OUTLINE, 0.9f);
+    Loop::get().after(FloatingText::LIFETIME_SECONDS + 0.1, holder->lifetime(),
+                      [holder] { holder->queue_free(); });
+    return l;
 }
 
 Rect BuildingPlot::world_rect() const {

@@ -23,6 +23,7 @@ class Label;
 class Particles;
 class ProgressBar;
 class WorldSprite;
+class WorldText;
 
 // What a plot shows, as the city screen works it out from the game state.
 struct PlotViewState {
@@ -69,6 +70,12 @@ class BuildingPlot : public Node {
     void celebrate();
     // The tap area in world coordinates.
     Rect world_rect() const;
+    // The world's zoom now: the plot's texts keep their size on the screen.
+    void set_view_zoom(float zoom);
+    // A text that rises from `at` (plot units) and fades: its size is
+    // `world_size` in world units, never below the smallest readable size on
+    // the screen, outlined so it reads on grass and roofs alike.
+    Label* float_text(Vec2 at, const std::string& text, Color color, float world_size, float rise);
     // What the lock label says for a view: the requirement still missing.
     static std::string lock_text(const PlotViewState& v);
 
@@ -78,12 +85,12 @@ class BuildingPlot : public Node {
     const PlotViewState& view() const { return view_; }
     WorldSprite& sprite() const { return *sprite_; }
     WorldSprite& shadow() const { return *shadow_; }
-    Label& level_badge() const { return *badge_; }
-    Label& lock_label() const { return *lock_; }
+    WorldText& level_badge() const { return *badge_; }
+    WorldText& lock_label() const { return *lock_; }
     Label& plus_sign() const { return *plus_; }
     Node& scaffold() const { return *scaffold_; }
     ProgressBar& progress_bar() const { return *progress_; }
-    Label& countdown() const { return *countdown_; }
+    WorldText& countdown() const { return *countdown_; }
     Particles* smoke() const { return smoke_; }  // nullptr where the building has none
     Particles& dust() const { return *dust_; }
     Node* pennant() const { return pennant_; }  // nullptr where the building has none
@@ -99,13 +106,14 @@ class BuildingPlot : public Node {
     WorldSprite* sprite_ = nullptr;
     Particles* smoke_ = nullptr;
     Node* pennant_ = nullptr;
-    Label* badge_ = nullptr;
-    Label* lock_ = nullptr;
+    WorldText* badge_ = nullptr;
+    WorldText* lock_ = nullptr;
     Label* plus_ = nullptr;
     Node* scaffold_ = nullptr;
     Particles* dust_ = nullptr;
     ProgressBar* progress_ = nullptr;
-    Label* countdown_ = nullptr;
+    WorldText* countdown_ = nullptr;
+    float zoom_ = 1;
 };
 
 }  // namespace tw

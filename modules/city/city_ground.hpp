@@ -1,6 +1,6 @@
 #pragma once
-// The still part of the city world: the grass, the river, the ring road and
-// the decoration with their shadows. None of it moves, so it is painted once
+// The still part of the city world: the grass, the river, the ring road, the
+// decoration with their shadows, and the land around the city (CityLand). None of it moves, so it is painted once
 // per zoom level into an off-screen picture at the screen's own resolution
 // and then copied pixel for pixel every frame (a copy at the picture's own
 // size costs a fraction of drawing scaled tiles and sprites). Panning only
@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "modules/city/city_land.hpp"
 #include "platform/color.hpp"
 #include "platform/geometry.hpp"
 #include "platform/node.hpp"
@@ -25,7 +26,7 @@ class Texture;
 class CityGround : public Node {
   public:
     // Corners of the river, world units.
-    static const std::array<Vec2, 7> RIVER;
+    static const std::array<Vec2, 14> RIVER;
     static const Color SHEEN;  // the copy's colour
     // The ring road, in order (drawn closed).
     static const std::array<Vec2, 7> ROAD;
@@ -54,8 +55,10 @@ class CityGround : public Node {
         Vec2 pos;
         float scale;
     };
-    void paint(Canvas& canvas);
+    // `area`: the part of the world that is shown (woods outside it are skipped).
+    void paint(Canvas& canvas, const Rect& area);
 
+    CityLand land_;
     std::shared_ptr<Texture> grass_;
     std::vector<Decor> decor_;
     bool cache_enabled_ = true;
@@ -76,8 +79,9 @@ class RiverSheen : public Node {
   public:
     static constexpr float DRIFT = 6;
     static constexpr double DRIFT_SECONDS = 2.2;  // each way
-    // The river's left bank, top to bottom (the rest of its outline is the world's edge).
-    static const std::array<Vec2, 5> BANK;
+    // The river's west and east banks, top to bottom.
+    static const std::array<Vec2, 8> BANK;
+    static const std::array<Vec2, 8> FAR_BANK;
 
     RiverSheen();
     float offset() const { return offset_; }

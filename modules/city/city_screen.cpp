@@ -21,6 +21,7 @@
 #include "platform/random.hpp"
 #include "ui/components/tab_host.hpp"
 #include "ui/components/zoom_buttons.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
@@ -29,10 +30,12 @@ namespace {
 // The three producing buildings, in the order their numbers rise.
 constexpr std::array<std::string_view, 3> PRODUCERS{"lumberMill", "quarry", "goldMine"};
 
-Color resource_color(std::string_view resource) {
-    if (resource == "gold") return Color::hex("#e3b23c");
-    if (resource == "wood") return Color::hex("#8a5a2b");
-    return Color::hex("#9aa0a8");  // stone
+// The rising numbers: each resource's hue, light enough to read over the
+// world on its dark outline.
+Color gain_color(std::string_view resource) {
+    if (resource == "gold") return palette::city::GAIN_GOLD;
+    if (resource == "wood") return palette::city::GAIN_WOOD;
+    return palette::city::GAIN_STONE;
 }
 
 // A transparent control over the whole screen that hands every pointer
@@ -70,7 +73,7 @@ CityScreen::CityScreen() {
     view_->set_full_rect();
     world_ = view_->add<Node>();
     world_->name = "world";
-    world_->modulate = {WARM_R, WARM_G, WARM_B, 1};
+    world_->modulate = palette::city::WARM_TINT;
     ground_ = world_->add<CityGround>();
     world_->add<RiverSheen>();
     for (std::string_view type : CityDefs::ORDER) {
@@ -174,6 +177,7 @@ void CityScreen::zoom_by(float f) {
 void CityScreen::apply_camera() {
     world_->position = camera_.world_origin_on_screen();
     world_->scale = {camera_.zoom, camera_.zoom};
+    for (auto& [type, p] : plots_) p->set_view_zoom(camera_.zoom);
     queue_redraw();
 }
 
@@ -266,7 +270,7 @@ void CityScreen::show_production() {
         std::string text = "+";
         text += std::to_string(static_cast<int64_t>(gain));
         // A slow rise that nobody asked for: ambient motion.
-        FloatingText::spawn(*p, at, text, resource_color(resource), 26, 54)->set_ambient(true);
+        p->float_text(at, text, gain_color(resource), GAIN_SIZE, 54)->set_ambient(true);
     }
 }
 

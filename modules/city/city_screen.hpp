@@ -36,8 +36,9 @@ class ZoomButtons;
 
 class CityScreen : public Control {
   public:
-    static constexpr float WARM_R = 1.0f, WARM_G = 0.975f, WARM_B = 0.92f;
     static constexpr double PRODUCTION_SECONDS = 3;
+    // The rising production numbers' size in world units (kept readable on the screen).
+    static constexpr float GAIN_SIZE = 26;
     // Movement in one step beyond which a press is a drag, not a tap (pixels).
     static constexpr float DRAG_THRESHOLD = 6;
     // A press held longer than this is no tap (seconds).

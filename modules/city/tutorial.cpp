@@ -16,16 +16,17 @@
 #include "platform/controls.hpp"
 #include "ui/components/motion_slot.hpp"
 #include "ui/components/tab_host.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace tw {
 
 namespace {
 
-const Color DIALOG_BG = Color::hex("#2e1f47");
-const Color DIALOG_EDGE = Color::hex("#d9a441");
-const Color ADVISOR = Color::hex("#f3dc9a");
-const Color ARROW = Color::hex("#e8b443");
-const Color ARROW_OUTLINE = Color::hex("#2b1a0c");
+constexpr Color DIALOG_BG = palette::city::DIALOG_BG;
+constexpr Color DIALOG_EDGE = palette::city::DIALOG_EDGE;
+constexpr Color ADVISOR = palette::city::ADVISOR;
+constexpr Color ARROW = palette::city::ARROW;
+constexpr Color ARROW_OUTLINE = palette::city::ARROW_OUTLINE;
 
 // The arrow: a downward triangle whose tip is 6 units below the origin, over
 // a dark copy of itself scaled 1.18, and a stem above it.
@@ -64,7 +65,7 @@ CityTutorial::CityTutorial() {
     dialog_->mouse_filter = MouseFilter::Stop;
     StyleBox box = StyleBox::flat(DIALOG_BG, 22, 4, DIALOG_EDGE);
     box.margins(30, 22, 30, 22);
-    box.shadow = BLACK.with_alpha(0.4f);
+    box.shadow = palette::city::DIALOG_SHADOW;
     box.shadow_size = 20;
     box.shadow_offset = {0, 6};
     dialog_->set_style(box);
@@ -90,7 +91,7 @@ CityTutorial::CityTutorial() {
     text_->name = "tutorial_text";
     text_->set_wrap(true);
     text_->set_font_size(32);
-    text_->set_color(WHITE);
+    text_->set_color(palette::city::DIALOG_TEXT);
     text_->custom_min_size = {0, TEXT_MIN_HEIGHT};
     text_->v_expand = true;
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "modules/map/stamp_cache.hpp"
-#include "modules/map/world_text.hpp"
 #include "platform/canvas.hpp"
 #include "platform/particles.hpp"
 #include "platform/texture.hpp"
 #include "platform/tween.hpp"
 #include "platform/utf8.hpp"
 #include "ui/components/world_sprite.hpp"
+#include "ui/components/world_text.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace tw {

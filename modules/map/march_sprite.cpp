@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "modules/map/world_text.hpp"
 #include "platform/canvas.hpp"
 #include "platform/texture.hpp"
 #include "ui/components/world_sprite.hpp"
+#include "ui/components/world_text.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace tw {

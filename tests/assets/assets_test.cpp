@@ -101,6 +101,10 @@ std::vector<Picture> all_pictures() {
     list.push_back({"modules/battle/art/fx/dust.png", 200, 300, 200, 300});
     list.push_back({"modules/battle/art/fx/arrow.png", 380, 460, 24, 96});
     list.push_back(exact("assets/icon.png", 256, 256));
+    // The interface icons, shown at 30 to 64 pixels.
+    for (const char* n : {"wood", "stone", "gold", "troops", "city", "map", "alliance", "events",
+                          "shop", "lock", "timer", "help"})
+        list.push_back(exact(std::string("assets/icons/") + n + ".png", 128, 128));
     return list;
 }
 

@@ -256,8 +256,11 @@ const std::map<std::string, std::string>& expected_placeholders() {
     static const std::map<std::string, std::string> table = {
         {"city.completed", "{b}{n}"},   {"city.levelShort", "{n}"},
         {"city.level", "{n}"},          {"city.lockedShort", "{n}"},
-        {"city.locked", "{n}"},         {"city.upgradeTo", "{n}"},
-        {"city.lockedBy", "{b}{n}"},    {"city.lockedShortBy", "{b}{n}"},
+        {"city.locked", "{now}{n}"},    {"city.upgradeTo", "{n}"},
+        {"city.lockedBy", "{b}{now}{n}"}, {"city.lockedShortBy", "{b}{n}"},
+        {"city.capReached", "{n}"},     {"city.missing", "{list}"},
+        {"city.enoughIn", "{t}"},       {"city.noIncome", "{r}"},
+        {"city.busyWith", "{b}{t}"},
         {"city.perHour", "{n}"},        {"season.week", "{n}"},
         {"tutorial.done", "{name}"},    {"alliance.members_count", "%d%d"},
         {"alliance.help_all", "%d"},    {"alliance.helps_count", "%d%d"},

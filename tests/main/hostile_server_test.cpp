@@ -29,6 +29,7 @@
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
 #include "ui/components/world_sprite.hpp"
+#include "ui/components/world_text.hpp"
 
 namespace tw {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/label.hpp"
 #include "platform/text_field.hpp"
 #include "tests/main/shell_env.hpp"
+#include "ui/components/icon.hpp"
 #include "ui/components/name_prompt.hpp"
 #include "ui/components/num_fmt.hpp"
 #include "ui/components/settings_panel.hpp"
@@ -400,6 +401,20 @@ TEST_F(ShellTest, ChipsFollowTheLiveBalancesAndTheCapacity) {
     EXPECT_EQ(shell->amount_label("wood").text(), "1.0k");
     EXPECT_EQ(shell->amount_label("wood").color(), palette::shell::AMOUNT_FULL);
     EXPECT_EQ(shell->amount_label("stone").color(), palette::shell::AMOUNT);
+}
+
+// The chips show each resource's drawn icon, the city's sheet and plots
+// theirs: every icon the game names has its picture.
+TEST_F(ShellTest, EveryIconTheGameNamesHasItsPicture) {
+    boot_onboarded();
+    for (const char* res : {"wood", "stone", "gold"}) {
+        auto* icon = env.find<Icon>(std::string("icon_") + res);
+        ASSERT_NE(icon, nullptr) << res;
+        EXPECT_TRUE(icon->loaded()) << res;
+    }
+    for (const char* name : {"troops", "lock", "timer", "help", "city", "map", "alliance",
+                             "events", "shop"})
+        EXPECT_NE(Icon::texture(name), nullptr) << name;
 }
 
 // --- Tabs -------------------------------------------------------------------------

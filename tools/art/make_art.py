@@ -16,12 +16,14 @@ from buildings import BUILDINGS  # noqa: E402
 from environment import ENVIRONMENT  # noqa: E402
 from figures import FIGURES  # noqa: E402
 from effects import EFFECTS  # noqa: E402
+from icons import ICONS  # noqa: E402
 
 PICTURES = {}
 PICTURES.update(BUILDINGS)
 PICTURES.update(ENVIRONMENT)
 PICTURES.update(FIGURES)
 PICTURES.update(EFFECTS)
+PICTURES.update(ICONS)
 
 
 def main(names):

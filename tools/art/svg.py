@@ -92,8 +92,10 @@ def blob_d(cx, cy, r, bumps, wobble=0.18, phase=0.0, squash=1.0):
 class Svg:
     """Collects the elements of one picture."""
 
-    def __init__(self, w, h, stroke=1.5, outline=OUT):
+    def __init__(self, w, h, stroke=1.5, outline=OUT, px=None):
         self.w, self.h = w, h
+        # The rendered size when it differs from the drawing's own units.
+        self.px = px
         self.stroke = stroke
         self.outline = outline
         self.defs = []
@@ -148,7 +150,9 @@ class Svg:
         self.line(points, colour, width)
 
     def text(self):
-        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{self.w}" height="{self.h}" '
+        pw = self.px or self.w
+        ph = self.px * self.h // self.w if self.px else self.h
+        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{pw}" height="{ph}" '
                 f'viewBox="0 0 {self.w} {self.h}">\n'
                 + (f"<defs>{''.join(self.defs)}</defs>\n" if self.defs else "")
                 + "\n".join(self.body) + "\n</svg>\n")

@@ -91,6 +91,67 @@ inline constexpr Color FLOATING_TEXT = rgb(0x8ff08f);
 inline constexpr Color FLOATING_OUTLINE = rgb(0x000000);
 }  // namespace motion
 
+// The city tab: its ground and the land around it, the plots, the ambient
+// life, the building sheet and the tutorial.
+namespace city {
+// The rising production numbers over the world: each resource's hue, light
+// enough to read on its dark outline.
+inline constexpr Color GAIN_WOOD = rgb(0xf0c48a);
+inline constexpr Color GAIN_STONE = rgb(0xe3e7ec);
+inline constexpr Color GAIN_GOLD = rgb(0xffd75e);
+// The ground: grass, water, the ring road and the track out of town.
+inline constexpr Color GRASS = shell::BACKDROP;  // meets the shell's backdrop
+inline constexpr Color WATER = rgb(0x5ab6d6);
+inline constexpr Color SHEEN = rgb(0xffffff, 0.12f);
+inline constexpr Color ROAD = rgb(0xcaa468);
+inline constexpr Color ROAD_EDGE = rgb(0x7a5a34, 0.5f);
+inline constexpr Color DECOR_SHADOW = rgb(0x000000, 0.15f);
+// The land around the city: fields, their furrows, the hedges between them.
+inline constexpr Color FIELD_WHEAT = rgb(0xd9c070);
+inline constexpr Color FIELD_GREEN = rgb(0xa3c46a);
+inline constexpr Color FIELD_PLOUGHED = rgb(0xa8845a);
+inline constexpr Color FIELD_MEADOW = rgb(0x7fa64e);
+inline constexpr Color FURROW = rgb(0x000000, 0.10f);
+inline constexpr Color HEDGE = rgb(0x557f36);
+// The plots: shadows, the greyed look of a locked one, scaffold and pennant.
+inline constexpr Color PLOT_SHADOW = rgb(0x000000, 0.18f);
+inline constexpr Color LOCKED_TINT{0.5f, 0.5f, 0.55f, 0.4f};
+inline constexpr Color POLE_WOOD = rgb(0x6e4a2a);
+inline constexpr Color BEAM_WOOD = rgb(0xa8784a);
+inline constexpr Color PENNANT = rgb(0xd23c32);
+inline constexpr Color FLAGPOLE = rgb(0x4a3a2c);
+// Texts standing on the world: light on a dark outline, or on a dark plate.
+inline constexpr Color WORLD_TEXT = rgb(0xffffff);
+inline constexpr Color WORLD_OUTLINE = rgb(0x2b2113);
+inline constexpr Color LOCK_TEXT = rgb(0xf6e2a6);
+inline constexpr Color LEVEL_UP_TEXT = rgb(0xffe9b0);
+inline constexpr Color PLATE = rgb(0x2b2113, 0.78f);
+inline constexpr Color PLATE_EDGE = rgb(0xd9a441, 0.8f);
+// Ambient life.
+inline constexpr Color CLOUD = rgb(0xffffff, 0.85f);
+inline constexpr Color CLOUD_SHADOW = rgb(0x000000, 0.07f);
+inline constexpr Color BIRD = rgb(0x333333, 0.8f);
+// The building sheet, beyond the theme's parchment and ink.
+inline constexpr Color CLOSE_BG = rgb(0xead9b3);
+inline constexpr Color SHEET_SHADOW = rgb(0x000000, 0.3f);
+// The tutorial: the advisor's dialog and the pointing arrow.
+inline constexpr Color DIALOG_BG = rgb(0x2e1f47);
+inline constexpr Color DIALOG_EDGE = rgb(0xd9a441);
+inline constexpr Color DIALOG_SHADOW = rgb(0x000000, 0.4f);
+inline constexpr Color DIALOG_TEXT = rgb(0xffffff);
+inline constexpr Color ADVISOR = rgb(0xf3dc9a);
+inline constexpr Color ARROW = rgb(0xe8b443);
+inline constexpr Color ARROW_OUTLINE = rgb(0x2b1a0c);
+// The gold mine's sprite is drawn in this hue.
+inline constexpr Color GOLD_MINE_TINT{1.0f, 0.86f, 0.45f, 1};
+// The warm light over the whole city world (a colour multiplier).
+inline constexpr Color WARM_TINT{1.0f, 0.975f, 0.92f, 1};
+// The particle pictures are white; these tint them.
+inline constexpr Color SMOKE_TINT{1, 1, 1, 0.5f};
+inline constexpr Color DUST_TINT{0.8f, 0.7f, 0.5f, 0.7f};
+inline constexpr Color SPARK_TINT{1, 0.95f, 0.5f, 0.9f};
+}  // namespace city
+
 // The darker look shared by the alliance, events and shop screens.
 namespace social {
 inline constexpr Color BG = rgb(0x141d33);

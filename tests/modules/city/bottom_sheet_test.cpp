@@ -14,6 +14,7 @@
 #include "modules/city/city_screen.hpp"
 #include "modules/city/tutorial.hpp"
 #include "platform/controls.hpp"
+#include "ui/components/num_fmt.hpp"
 
 namespace tw {
 namespace {
@@ -113,29 +114,33 @@ TEST_F(BuildingSheetTest, UpgradeSectionRulesApplyInTheirOrder) {
         return CityServicesTest::building(type, level, ends);
     };
     const std::string lv4 = I18n::instance().tf("city.upgradeTo", "n", 4);
+    // The lumber mill's level 4 waits for the town hall's level 4.
+    const std::string cap4 = I18n::instance().tf("city.capReached", "n", 4);
     const Case cases[] = {
         {"the building under construction asks for help",
          Json::array({b("townHall", 2), b("quarry", 1, 20'000)}), "quarry", true, "", false, 0, "", false,
          {t("city.underConstruction")}},
         {"another building waits for the running construction",
          Json::array({b("townHall", 2), b("lumberMill", 1), b("quarry", 1, 20'000)}), "lumberMill", false, "", false,
-         2, I18n::instance().tf("city.upgradeTo", "n", 2), false, {t("city.underConstruction")}},
+         2, I18n::instance().tf("city.upgradeTo", "n", 2), false,
+         {I18n::instance().tf("city.busyWith", {{"b", t("building.quarry")}, {"t", "20s"}})}},
         {"the town hall caps the lumber mill",
          Json::array({b("townHall", 3), b("lumberMill", 3)}), "lumberMill", false, "", false, 2, lv4, false,
-         {t("city.capReached")}},
+         {cap4}},
         {"capped and waiting shows only the cap",
          Json::array({b("townHall", 3), b("lumberMill", 3), b("quarry", 1, 20'000)}), "lumberMill", false, "", false,
-         2, lv4, false, {t("city.capReached")}},
+         2, lv4, false, {cap4}},
         {"the town hall itself is never capped",
          Json::array({b("townHall", 3), b("lumberMill", 3)}), "townHall", false, "", false, 3, lv4, true, {}},
         {"at its highest level",
          Json::array({b("townHall", 25), b("lumberMill", 25)}), "lumberMill", false, "", true, 0, "", false, {}},
         {"locked, even while another construction runs",
          Json::array({b("townHall", 1), b("quarry", 1, 20'000)}), "walls", false,
-         I18n::instance().tf("city.locked", "n", 3), false, 0, "", false, {}},
+         I18n::instance().tf("city.locked", {{"n", 3}, {"now", 1}}), false, 0, "", false, {}},
         {"the lock names the requirement still missing",
          Json::array({b("townHall", 3)}), "walls", false,
-         I18n::instance().tf("city.lockedBy", {{"b", t("building.barracks")}, {"n", 1}}), false, 0, "", false, {}},
+         I18n::instance().tf("city.lockedBy", {{"b", t("building.barracks")}, {"n", 1}, {"now", 0}}), false, 0,
+         "", false, {}},
         {"not built yet",
          Json::array({b("townHall", 1)}), "lumberMill", false, "", false, 2, t("city.build"), true, {}},
         {"a level beyond the rules is the top level",
@@ -168,7 +173,7 @@ TEST_F(BuildingSheetTest, CostBlockShowsTheNextLevelsCostAndTime) {
     EXPECT_EQ(text("cost_wood_amount"), "405");
     EXPECT_EQ(text("cost_stone_amount"), "338");
     EXPECT_EQ(text("cost_gold_amount"), "68");
-    EXPECT_EQ(text("sheet_time"), "⏱ 41s");
+    EXPECT_EQ(text("sheet_time"), "41s");
     EXPECT_EQ(text("sheet_title"), "Town Hall");
     EXPECT_EQ(text("sheet_level"), I18n::instance().tf("city.level", "n", 3));
 
@@ -226,7 +231,7 @@ TEST_F(BuildingSheetTest, EffectSectionShowsNowAndNext) {
     EXPECT_EQ(text("sheet_effect_title"), t("city.effect"));
     EXPECT_EQ(text("sheet_effect_now"), t("city.now") + ": +10%");
     EXPECT_EQ(text("sheet_effect_next"), t("city.next") + ": +15%");
-    EXPECT_EQ(part<Label>("sheet_effect_next")->color(), Color::hex(BuildingSheet::GOOD));
+    EXPECT_EQ(part<Label>("sheet_effect_next")->color(), BuildingSheet::GOOD);
 
     open("lumberMill");
     EXPECT_EQ(text("sheet_effect_title"), t("city.production"));
@@ -251,19 +256,88 @@ TEST_F(BuildingSheetTest, UncoveredCostDimsTheButtonUntilTheBalanceGrows) {
     Label* wood = part<Label>("cost_wood_amount");
     Label* stone = part<Label>("cost_stone_amount");
     ASSERT_TRUE(wood && stone);
-    EXPECT_EQ(stone->color(), Color::hex(BuildingSheet::INK));
+    EXPECT_EQ(stone->color(), BuildingSheet::INK);
 
-    EXPECT_EQ(wood->color(), Color::hex(BuildingSheet::DANGER));
+    EXPECT_EQ(wood->color(), BuildingSheet::DANGER);
     // The tick at 0.5 s still finds it short.
     run(0.15);
-    EXPECT_EQ(wood->color(), Color::hex(BuildingSheet::DANGER));
+    EXPECT_EQ(wood->color(), BuildingSheet::DANGER);
     EXPECT_FLOAT_EQ(sheet->action_button()->opacity, BuildingSheet::UNCOVERED_OPACITY);
     EXPECT_TRUE(sheet->action_button()->enabled());
 
+    // It says what is missing and when the production covers it.
+    EXPECT_EQ(text("sheet_missing"), I18n::instance().tf("city.missing", "list", "1 " + t("resource.wood")) +
+                                         " · " + I18n::instance().tf("city.enoughIn", "t", "1s"));
+
     // The tick at 0.75 s, within a quarter second of being covered, restores it.
     run(0.3);
-    EXPECT_EQ(wood->color(), Color::hex(BuildingSheet::INK));
+    EXPECT_EQ(wood->color(), BuildingSheet::INK);
     EXPECT_FLOAT_EQ(sheet->action_button()->opacity, 1.f);
+    EXPECT_EQ(part("sheet_missing"), nullptr);
+}
+
+// What a cost lacks: each short resource with its amount, then the time the
+// production needs for the slowest of them, or why it will not come.
+TEST_F(BuildingSheetTest, MissingTextSaysWhatAndHowLong) {
+    auto amounts = [](double w, double s, double g) {
+        ResourceAmounts a;
+        a.set("wood", w);
+        a.set("stone", s);
+        a.set("gold", g);
+        return a;
+    };
+    const I18n& i = I18n::instance();
+    auto missing = [&](const std::string& list, const std::string& why) {
+        return i.tf("city.missing", "list", list) + " · " + why;
+    };
+    struct Case {
+        const char* what;
+        ResourceAmounts cost, live, per_hour;
+        double capacity;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"covered", amounts(100, 50, 0), amounts(100, 60, 0), amounts(0, 0, 0), 1000, ""},
+        {"two short, the slower decides", amounts(400, 300, 0), amounts(100, 250, 0),
+         amounts(600, 100, 0), 1000,
+         missing("300 " + t("resource.wood") + ", 50 " + t("resource.stone"), i.tf("city.enoughIn", "t", NumFmt::duration(1800)))},
+        {"nothing produced", amounts(0, 0, 80), amounts(0, 0, 20.5), amounts(0, 0, 0), 1000,
+         missing("60 " + t("resource.gold"), i.tf("city.noIncome", "r", t("resource.gold")))},
+        {"beyond the storage", amounts(5000, 0, 0), amounts(900, 0, 0), amounts(3600, 0, 0), 1000,
+         missing("4.1k " + t("resource.wood"), t("city.overStorage"))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildingSheet::missing_text(c.cost, c.live, c.per_hour, c.capacity), c.expected) << c.what;
+}
+
+TEST_F(BuildingSheetTest, EveryBuildingSaysWhatItIsFor) {
+    apply(doc(Json::array({building("townHall", 2), building("barracks", 0)})));
+    for (const char* type : {"townHall", "lumberMill", "quarry", "warehouse", "goldMine", "barracks", "walls"}) {
+        open(type);
+        EXPECT_EQ(text("sheet_desc"), t(std::string("city.desc.") + type)) << type;
+        EXPECT_NE(text("sheet_desc"), std::string("city.desc.") + type) << type;
+    }
+}
+
+// The trainer opens at a count the balance pays for, never above the one
+// the player chose.
+TEST_F(BuildingSheetTest, TrainerOpensAtAnAffordableCount) {
+    // Spearmen cost 10 stone each in the rules: 65 stone pays for 6.
+    const Json spear = services->game_data().troop("spearmen");
+    ASSERT_EQ(BuildingSheet::training_cost(spear, 1).get("stone"), 10);
+    apply(doc(Json::array({building("townHall", 2), building("barracks", 1)}),
+              {{"resources", resources(5000, 65, 5000)}}));
+    open("barracks");
+    EXPECT_EQ(sheet->train_count(), 6);
+    EXPECT_EQ(part("train_missing"), nullptr);
+    sheet->close();
+    run(0.4);
+    // Too poor for even one: one, and the sheet says what is missing.
+    apply(doc(Json::array({building("townHall", 2), building("barracks", 1)}),
+              {{"resources", resources(5000, 4, 5000)}}));
+    open("barracks");
+    EXPECT_EQ(sheet->train_count(), 1);
+    EXPECT_NE(text("train_missing").find("6 " + t("resource.stone")), std::string::npos);
 }
 
 TEST_F(BuildingSheetTest, UncoveredBuildShakesToastsAndSendsNothing) {
@@ -361,7 +435,7 @@ TEST_F(BuildingSheetTest, TrainingCostDropsFractionsOfTheUnitCost) {
         EXPECT_EQ(text("train_cost_gold"), "20");
         EXPECT_EQ(part("train_cost_stone"), nullptr);
         EXPECT_EQ(part<Label>("train_cost_wood")->color(),
-                  Color::hex(c.sent ? BuildingSheet::INK : BuildingSheet::DANGER));
+                  c.sent ? BuildingSheet::INK : BuildingSheet::DANGER);
         ASSERT_TRUE(driver.press("train_button"));
         ASSERT_EQ(transport.pending.size(), c.sent ? 1u : 0u);
         if (c.sent) {

@@ -2,6 +2,7 @@
 // progress of a construction, the tap feedback, the celebration and the tap area.
 
 #include "modules/city/building_plot.hpp"
+#include "ui/components/world_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -209,8 +210,10 @@ TEST_F(BuildingPlotTest, CelebrationJumpsSparksAndShowsTheLevel) {
     EXPECT_GT(mine.sprite().scale.x, 2.3f * 1.2f);
     EXPECT_GT(sparks->particle_count(), 10u);
     Label* floater = nullptr;
-    for (auto& ch : mine.children())
-        if (auto* l = dynamic_cast<Label*>(ch.get()); l && l->z_index > 0) floater = l;
+    for (auto& h : mine.children())
+        if (h->name == "floater")
+            for (auto& ch : h->children())
+                if (auto* l = dynamic_cast<Label*>(ch.get())) floater = l;
     ASSERT_NE(floater, nullptr);
     EXPECT_EQ(floater->text(), lv(3));
     run(0.45);

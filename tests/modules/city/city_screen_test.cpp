@@ -22,9 +22,13 @@
 #include "main/screen_registry.hpp"
 #include "modules/city/ambient_life.hpp"
 #include "modules/city/bottom_sheet.hpp"
+#include "modules/city/building_defs.hpp"
 #include "modules/city/building_plot.hpp"
+#include "modules/city/city_camera.hpp"
 #include "modules/city/city_ground.hpp"
 #include "modules/city/tutorial.hpp"
+#include "ui/components/world_text.hpp"
+#include "ui/theme/palette.hpp"
 #include "platform/app.hpp"
 #include "platform/button.hpp"
 #include "platform/files.hpp"
@@ -149,13 +153,19 @@ class CityScreenTest : public ::testing::Test {
         for (auto& c : p.children()) n += c->name == "sparks" && !c->is_queued_for_free() ? 1 : 0;
         return n;
     }
-    // Floating texts on a plot: its labels drawn above their siblings.
+    // Floating texts on a plot: the labels on its floaters' holders.
+    static std::vector<Label*> floater_labels(const BuildingPlot& p) {
+        std::vector<Label*> out;
+        for (auto& h : p.children())
+            if (h->name == "floater" && !h->is_queued_for_free())
+                for (auto& c : h->children())
+                    if (auto* l = dynamic_cast<Label*>(c.get()); l && !l->is_queued_for_free())
+                        out.push_back(l);
+        return out;
+    }
     static std::vector<std::string> floaters(const BuildingPlot& p) {
         std::vector<std::string> out;
-        for (auto& c : p.children())
-            if (auto* l = dynamic_cast<Label*>(c.get());
-                l && l->z_index > 0 && !l->is_queued_for_free())
-                out.push_back(l->text());
+        for (Label* l : floater_labels(p)) out.push_back(l->text());
         return out;
     }
 
@@ -180,43 +190,105 @@ TEST_F(CityScreenTest, WheelZoomStopsAtItsLimits) {
     wheel(1, 3);
     EXPECT_FLOAT_EQ(s.camera().zoom, 1.5f);
     EXPECT_FLOAT_EQ(s.world().scale.x, 1.5f);
-
-    CityCamera fresh;
-    fresh.set_view_size(s.size());
-    for (int i = 0; i < 5; ++i) fresh.zoom_by(1 / 1.1f);
-    EXPECT_GT(fresh.zoom, 0.42f);
-    fresh.zoom_by(1 / 1.1f);
-    EXPECT_FLOAT_EQ(fresh.zoom, 0.42f);
+    // Down, the zoom stops where the land still covers the 1080 x 1920 screen.
     wheel(-1, 20);
-    EXPECT_FLOAT_EQ(s.camera().zoom, 0.42f);
+    EXPECT_FLOAT_EQ(s.camera().zoom, CityCamera::zoom_floor(s.size()));
+    EXPECT_GE(s.camera().zoom * CityDefs::LAND.y, s.size().y);
 }
 
-TEST_F(CityScreenTest, CameraIsClampedToTheWorld) {
+// Every text on the world (level badges, locks, countdowns, the rising
+// numbers) reads at the theme's smallest size or more on the screen, at the
+// start zoom and at the smallest one, and stands on a plate or an outline.
+TEST_F(CityScreenTest, WorldTextsAreReadableAtEveryZoom) {
+    CityScreen& s = make_screen();
+    const int64_t now = Loop::get().unix_ms();
+    DocOptions o;
+    o.buildings = {building("townHall", 2), building("lumberMill", 1),
+                   building("quarry", 1, now + 30'000)};
+    o.production.set("wood", 3600);
+    apply(o);
+    for (bool smallest : {false, true}) {
+        if (smallest) wheel(-1, 20);
+        SCOPED_TRACE(s.camera().zoom);
+        s.show_production();
+        s.plot("townHall")->celebrate();
+        app.frame(FRAME);
+        std::vector<const Label*> seen;
+        for (std::string_view type : CityDefs::ORDER) {
+            const BuildingPlot& p = *s.plot(type);
+            for (const WorldText* w : {&p.level_badge(), &p.lock_label(), &p.countdown()})
+                if (w->visible()) seen.push_back(&w->label());
+            for (const Label* l : floater_labels(p)) seen.push_back(l);
+        }
+        // Two built, one locked, one under construction, a rising number and a level-up.
+        EXPECT_GE(seen.size(), 6u);
+        for (const Label* l : seen) {
+            const float on_screen = l->style().size * l->global_transform().a;
+            EXPECT_GE(on_screen + 1e-3f, palette::MIN_TEXT_SIZE) << l->text();
+            EXPECT_GT(l->style().outline_width, 0.f) << l->text();
+        }
+    }
+}
+
+// The smallest zoom covers the view with land at every size the game runs
+// at (portrait phones of several shapes, a landscape window), and the start
+// frames every building with the ground reaching all four edges.
+TEST(CityCameraTest, TheLandCoversTheViewAtEverySize) {
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{720, 1280}, Case{1080, 1920}, Case{1080, 2340}, Case{1440, 3200},
+                   Case{360, 640}, Case{1280, 720}}) {
+        // The canvas is 1080 wide; the shell's bands take 170 above and 150 below.
+        const float logical_h = 1080.f * static_cast<float>(c.h) / static_cast<float>(c.w);
+        const Vec2 view{1080, std::max(1.f, logical_h - 320)};
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        CityCamera cam;
+        cam.set_view_size(view);
+        const Rect land = CityCamera::land();
+        auto covered = [&] {
+            const Rect v = cam.visible();
+            return v.x >= land.x - 1e-2f && v.y >= land.y - 1e-2f &&
+                   v.right() <= land.right() + 1e-2f && v.bottom() <= land.bottom() + 1e-2f;
+        };
+        // At the start every building is in view, and the view is all land.
+        EXPECT_GE(cam.zoom, CityCamera::ZOOM_START);
+        EXPECT_TRUE(covered());
+        if (view.y > 1000) {
+            for (const auto& d : CityDefs::DEFS)
+                EXPECT_TRUE(cam.visible().contains({d.pos.x, d.pos.y})) << d.type;
+        }
+        // Zoomed out as far as it goes, then panned to each corner.
+        for (int i = 0; i < 30; ++i) cam.zoom_by(1 / 1.1f);
+        EXPECT_FLOAT_EQ(cam.zoom, cam.min_zoom());
+        EXPECT_TRUE(covered());
+        for (Vec2 step : {Vec2{5000, 5000}, Vec2{-9000, 0}, Vec2{0, -9000}, Vec2{9000, 0}}) {
+            cam.pan_by(step);
+            EXPECT_TRUE(covered()) << step.x << "," << step.y;
+        }
+        // A shape change at the floor keeps it covered.
+        cam.set_view_size({view.x, view.y * 1.3f});
+        EXPECT_TRUE(covered());
+    }
+}
+
+TEST_F(CityScreenTest, CameraIsClampedToTheLand) {
     CityScreen& s = make_screen();
     const Vec2 size = s.size();
-    wheel(1, 8);  // 1.5: the view is smaller than the world on both axes
-    for (int i = 0; i < 40; ++i) {
+    wheel(1, 8);  // 1.5: the view is smaller than the land on both axes
+    for (int i = 0; i < 80; ++i) {
         send(i == 0 ? InputType::TouchDown : InputType::TouchMove,
-             {100 + 20.f * i, 300 + 20.f * i});
+             {100 + 20.f * (i % 40), 300 + 20.f * (i % 40)});
+        if (i == 39) send(InputType::TouchUp, {880, 1080});
+        if (i == 39) send(InputType::TouchDown, {100, 300});
     }
-    send(InputType::TouchUp, {900, 1100});
-    // Dragged right and down: the world follows, the camera stops at the top-left edge.
-    EXPECT_FLOAT_EQ(s.camera().centre.x, size.x / 2 / 1.5f);
-    EXPECT_FLOAT_EQ(s.camera().centre.y, size.y / 2 / 1.5f);
-    // The top-left corner of the world stands at the top-left of the screen.
-    EXPECT_NEAR(s.camera().to_screen({0, 0}).x, 0, 1e-3);
-    EXPECT_NEAR(s.world().position.y, 0, 1e-3);
-}
-
-TEST_F(CityScreenTest, AViewWiderThanTheWorldStaysCentred) {
-    CityScreen& s = make_screen();
-    wheel(-1, 6);  // 1600 * 0.42 = 672 < 1080 wide, 1520 * 0.42 < the height too
-    ASSERT_GT(s.size().x, 1600 * s.camera().zoom);
-    send(InputType::MouseDown, {200, 500});
-    for (int i = 1; i <= 10; ++i) send(InputType::MouseMove, {200 + 30.f * i, 500});
-    send(InputType::MouseUp, {500, 500});
-    EXPECT_FLOAT_EQ(s.camera().centre.x, 800);
-    EXPECT_FLOAT_EQ(s.camera().centre.y, 760);
+    send(InputType::TouchUp, {880, 1080});
+    // Dragged right and down: the world follows, the camera stops at the land's top-left edge.
+    const Rect land = CityCamera::land();
+    EXPECT_FLOAT_EQ(s.camera().centre.x, land.x + size.x / 2 / 1.5f);
+    EXPECT_FLOAT_EQ(s.camera().centre.y, land.y + size.y / 2 / 1.5f);
+    EXPECT_NEAR(s.camera().to_screen(land.pos()).x, 0, 1e-3);
+    EXPECT_NEAR(s.camera().to_screen(land.pos()).y, 0, 1e-3);
 }
 
 TEST_F(CityScreenTest, ZoomKeepsTheCentreAndResizeClamps) {
@@ -229,10 +301,12 @@ TEST_F(CityScreenTest, ZoomKeepsTheCentreAndResizeClamps) {
     EXPECT_FLOAT_EQ(c.x, 800 - 100 / 1.5f);
     wheel(-1, 1);
     EXPECT_EQ(s.camera().centre, c);  // about the screen centre, not the pointer
-    // A shorter screen at the same zoom still shows no more than the world.
-    app.set_window_size(540, 400);
+    // A much taller screen raises the zoom to what covers it.
+    app.set_window_size(540, 1400);
     app.frame(0);
-    EXPECT_LE(s.camera().centre.y + s.size().y / 2 / s.camera().zoom, 1520.01f);
+    EXPECT_GE(s.camera().zoom * CityDefs::LAND.y, s.size().y);
+    EXPECT_LE(s.camera().centre.y + s.size().y / 2 / s.camera().zoom,
+              CityCamera::land().bottom() + 0.01f);
 }
 
 // --- Gestures -------------------------------------------------------------------------------
@@ -747,7 +821,7 @@ TEST_F(CityPictureTest, TheKeptGroundMatchesTheDrawnOne) {
     Picture drawn(shot("ground_drawn.png"));
     ASSERT_TRUE(kept.s && drawn.s);
     // Flat colours: the river away from its banks, the middle of the road, the grass's base.
-    for (Vec2 w : {Vec2{1575, 760}, Vec2{680, 580}, Vec2{980, 1120}}) {
+    for (Vec2 w : {Vec2{1545, 900}, Vec2{680, 580}, Vec2{980, 1120}}) {
         Vec2 p = s.camera().to_screen(w);
         SDL_Color a = kept.at(static_cast<int>(p.x), static_cast<int>(p.y));
         SDL_Color b = drawn.at(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -838,7 +912,7 @@ TEST_F(CityScreenTest, ZoomButtonsAndAKeptCameraAcrossTabs) {
     s.zoom_buttons().in_button().activate();
     EXPECT_FLOAT_EQ(s.camera().zoom, CityCamera::ZOOM_START * ZoomButtons::STEP);
     for (int i = 0; i < 10; ++i) s.zoom_buttons().out_button().activate();
-    EXPECT_FLOAT_EQ(s.camera().zoom, CityCamera::ZOOM_MIN);
+    EXPECT_FLOAT_EQ(s.camera().zoom, s.camera().min_zoom());
     s.zoom_buttons().in_button().activate();
     send(InputType::TouchDown, {500, 900});
     send(InputType::TouchMove, {450, 860});

@@ -9,12 +9,12 @@
 
 #include "modules/map/map_icon.hpp"
 #include "modules/map/march_sprite.hpp"
-#include "modules/map/world_text.hpp"
 #include "platform/app.hpp"
 #include "platform/label.hpp"
 #include "platform/particles.hpp"
 #include "tests/support/headless_app.hpp"
 #include "ui/components/world_sprite.hpp"
+#include "ui/components/world_text.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace tw {

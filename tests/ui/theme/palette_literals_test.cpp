@@ -14,7 +14,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -68,17 +67,6 @@ const std::vector<Exemption> EXEMPTIONS{
     {"platform/text.cpp", "SDL_Color{255, 255, 255, 255}",
      "glyphs are drawn white and tinted when they are painted"},
     {"platform/utf8.cpp", "0x10FFFF", "the last Unicode code point, not a colour"},
-};
-
-// The city still spells some of its colours out; they move into the palette
-// with the city's rework. Until then its files that do are let through here.
-// Each entry fails the test once its file is clean: delete it then, and this
-// list with the last one.
-const std::set<std::string> CITY_NOT_YET_IN_THE_PALETTE{
-    "modules/city/ambient_life.cpp", "modules/city/bottom_sheet.cpp",
-    "modules/city/bottom_sheet.hpp", "modules/city/building_plot.cpp",
-    "modules/city/city_ground.cpp",  "modules/city/city_screen.cpp",
-    "modules/city/tutorial.cpp",
 };
 
 struct Hit {
@@ -192,12 +180,9 @@ TEST(PaletteLiterals, NoColourIsWrittenOutsideThePalette) {
 
     std::vector<Hit> offenders;
     std::map<const Exemption*, int> exemption_uses;
-    std::map<std::string, int> pending_uses;
     for (const Hit& h : hits) {
         if (const Exemption* e = exemption_for(h)) {
             ++exemption_uses[e];
-        } else if (CITY_NOT_YET_IN_THE_PALETTE.count(h.path)) {
-            ++pending_uses[h.path];
         } else {
             offenders.push_back(h);
         }
@@ -206,13 +191,10 @@ TEST(PaletteLiterals, NoColourIsWrittenOutsideThePalette) {
         << "colours written outside ui/theme/palette.hpp; name them there and use the name:\n"
         << listing(offenders);
 
-    // Neither list may outlive its reason.
+    // No exemption may outlive its reason.
     for (const Exemption& e : EXEMPTIONS)
         EXPECT_GT(exemption_uses[&e], 0)
             << e.path << " holds no colour for its exemption (" << e.why << "): drop it";
-    for (const std::string& path : CITY_NOT_YET_IN_THE_PALETTE)
-        EXPECT_GT(pending_uses[path], 0)
-            << path << " writes no colour any more: drop it from CITY_NOT_YET_IN_THE_PALETTE";
 }
 
 }  // namespace
