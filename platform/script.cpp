@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "platform/app.hpp"
 #include "platform/files.hpp"
@@ -49,10 +50,14 @@ std::string read_line(std::string_view line, ScriptAction& a) {
     if (w.size() < 3 || w[0] != "at") return "expected: at SECONDS ACTION";
     if (!read_number(w[1], a.at) || a.at < 0) return "the time is not a number of seconds";
     std::string_view op = w[2];
+    // Coordinates and factors are kept as floats: a number beyond their
+    // range would turn into infinity there.
     auto numbers = [&](size_t from, size_t count, double* out) {
         if (w.size() != from + count) return false;
         for (size_t k = 0; k < count; ++k)
-            if (!read_number(w[from + k], out[k])) return false;
+            if (!read_number(w[from + k], out[k]) ||
+                std::fabs(out[k]) > std::numeric_limits<float>::max())
+                return false;
         return true;
     };
     double v[5];
@@ -68,7 +73,7 @@ std::string read_line(std::string_view line, ScriptAction& a) {
         a.duration = v[4];
     } else if (op == "pinch") {
         a.op = ScriptOp::Pinch;
-        if (!numbers(3, 3, v) || v[2] <= 0)
+        if (!numbers(3, 3, v) || static_cast<float>(v[2]) <= 0)
             return "expected: pinch CX CY FACTOR (a factor above 0)";
         a.a = {static_cast<float>(v[0]), static_cast<float>(v[1])};
         a.factor = static_cast<float>(v[2]);

@@ -50,7 +50,7 @@ EventsDocument read_events(const Json& doc) {
 
 SeasonDocument read_season(const Json& doc) {
     SeasonDocument s;
-    s.week = json::integer_in(doc, "week", 0, MAX_WEEK, 1);
+    s.week = json::integer_in(doc, "week", 1, MAX_WEEK, 1);  // weeks count from 1
     s.number = json::integer_in(doc, "number", 1, MAX_SEASON, 1);
     return s;
 }

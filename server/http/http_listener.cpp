@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "server/app/log.hpp"
+#include "server/http/request_framing.hpp"
 
 namespace tw::server {
 namespace {
@@ -62,45 +63,6 @@ std::string network_of(const net::ip::address& a) {
         return net::ip::address_v6(bytes).to_string() + "/64";
     }
     return a.to_string();
-}
-
-std::string_view trim_ows(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-// The status that refuses a request whose body length could be read two
-// ways (one reader's body is the next one's request), or 0 when its framing
-// is sound. A Transfer-Encoding must end in chunked, the only coding served
-// here, and must come alone: not beside a Content-Length, not in HTTP/1.0.
-// Beast itself refuses differing Content-Length values and some orders of
-// both fields; this covers the rest.
-template <class Fields>
-int framing_refusal(const http::request<http::string_body, Fields>& req) {
-    std::vector<std::string_view> codings;
-    for (const auto& f : req) {
-        if (f.name() != http::field::transfer_encoding) continue;
-        std::string_view list(f.value().data(), f.value().size());
-        for (size_t start = 0; start <= list.size();) {
-            size_t comma = list.find(',', start);
-            std::string_view c = trim_ows(
-                list.substr(start, comma == std::string_view::npos ? comma : comma - start));
-            if (!c.empty()) codings.push_back(c);
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-        }
-    }
-    if (codings.empty()) {
-        // A Transfer-Encoding field with nothing in it frames nothing either.
-        return req.find(http::field::transfer_encoding) == req.end() ? 0 : 400;
-    }
-    if (req.find(http::field::content_length) != req.end() || req.version() < 11) return 400;
-    if (!beast::iequals(beast::string_view(codings.back().data(), codings.back().size()),
-                        "chunked"))
-        return 400;
-    if (codings.size() > 1) return 501;
-    return 0;
 }
 
 // The connections the process can hold: its open-file limit less what the
@@ -147,8 +109,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
     void read() {
         parser_.emplace();
-        parser_->header_limit(static_cast<std::uint32_t>(shared_->options.header_limit));
-        parser_->body_limit(shared_->options.body_limit);
+        framing::limit(*parser_, shared_->options);
         // The whole request, headers and body, must arrive within the time
         // limit; an idle keep-alive connection is closed after it as well.
         beast::get_lowest_layer(stream_).expires_after(shared_->options.read_timeout);
@@ -162,7 +123,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     // the read still runs.
     void on_header(beast::error_code ec) {
         if (ec) return on_read(ec);
-        if (int refusal = framing_refusal(parser_->get())) return fail_request(refusal);
+        if (int refusal = framing::refusal(parser_->get())) return fail_request(refusal);
         if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
             auto cont =
                 std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
@@ -186,25 +147,12 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
     void on_read(beast::error_code ec) {
         if (ec == http::error::end_of_stream) return close();
-        if (ec == http::error::body_limit) return fail_request(413);
-        if (ec == http::error::header_limit) return fail_request(431);
         if (ec) {
-            // A broken request gets an answer; a dropped or timed-out
-            // connection does not.
-            if (ec.category() == http::make_error_code(http::error::bad_target).category())
-                return fail_request(400);
+            if (int status = framing::read_failure_status(ec)) return fail_request(status);
             return;
         }
         auto& req = parser_->get();
-        HttpRequest hreq;
-        hreq.method = std::string(req.method_string());
-        hreq.target = std::string(req.target());
-        hreq.authorization = std::string(req[http::field::authorization]);
-        hreq.authorization_headers = static_cast<int>(req.count(http::field::authorization));
-        hreq.content_type = std::string(req[http::field::content_type]);
-        hreq.body = std::move(req.body());
-        hreq.client = client_;
-        HttpResponse res = shared_->handler(hreq);
+        HttpResponse res = shared_->handler(framing::to_request(req, client_));
         write(res, req.version(), req.keep_alive());
     }
 
@@ -264,7 +212,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     std::string client_;
     Stream stream_;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<framing::Parser> parser_;
 };
 
 class BeastListener : public HttpListener {

@@ -74,6 +74,8 @@ TEST(ScriptParse, AnUnreadableLineIsNamedWithItsNumberAndText) {
         {"at 1 screenshot", 1},             // no path
         {"at 1 dance", 1},                  // unknown action
         {"at 1 tap nan 2", 1},              // not finite
+        {"at 1 drag 1 2 3e44 4 1", 1},      // beyond a float: would be infinite
+        {"at 1 pinch 1 2 1e-300", 1},       // a factor that is 0 as a float
         {"at 1", 1},                        // no action
     };
     for (const auto& c : cases) {

@@ -144,6 +144,28 @@ TEST(EventsDocs, LeaderboardRepliesBareOrInsideAnObject) {
         EXPECT_EQ(EventsDocs::leaderboard_entries(c.data, c.key).size(), c.rows) << c.what;
 }
 
+// Weeks count from 1, as the season's timeline does: a week 0 (once let
+// through, found by the fuzzer) would mark no week of the timeline current.
+TEST(EventsDocs, TheSeasonKeepsToItsWeeks) {
+    struct Case {
+        Json doc;
+        int64_t week, number;
+    };
+    const Case cases[] = {
+        {Json{{"week", 7}, {"number", 2}}, 7, 2},
+        {Json{{"week", 0}, {"number", 0}}, 1, 1},
+        {Json{{"week", -5}}, 1, 1},
+        {Json{{"week", 1e300}, {"number", 1e300}}, EventsDocs::MAX_WEEK, EventsDocs::MAX_SEASON},
+        {Json::object(), 1, 1},
+        {Json("week"), 1, 1},
+    };
+    for (const Case& c : cases) {
+        const SeasonDocument s = EventsDocs::read_season(c.doc);
+        EXPECT_EQ(s.week, c.week) << c.doc.dump();
+        EXPECT_EQ(s.number, c.number) << c.doc.dump();
+    }
+}
+
 TEST_F(EventsScreenTest, LeaderboardFormsFillTheCardsAndAFailureIsNotAnEmptyBoard) {
     open_with(invasion(now() + 60'000), season(4), entries(3),
               Json{{"alliances", "none"}});  // the kind's key with no list
