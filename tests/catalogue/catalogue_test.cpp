@@ -36,24 +36,12 @@ struct Case {
     Checks checks;
 };
 
-// FOR NOW: the labels standing on the city's plots (level badges, lock
-// labels, countdowns, the rising production numbers) are still below the
-// minimum, and the lock labels outgrow their plates, while the city's new
-// labels are being made; this list goes when they land, and must not grow.
-const std::vector<std::string> CITY_LABELS_FOR_NOW = {"/CityScreen/world_view/world/plot_"};
-
 // Texts the game shows as they are in every language: the language buttons'
 // codes, the map's level badges, the loot's resource letters, a report's
 // "vs" between two names, the season's phases.
 const std::vector<std::string> FIXED_TEXTS = {"EN", "RO",           "Lv ",          "W:",
                                               "S:", "G:",           " vs ",         "Growth & War",
                                               "Central Citadel"};
-
-bool waived(const std::string& line, const std::vector<std::string>& list) {
-    for (const std::string& w : list)
-        if (line.find(w) != std::string::npos) return true;
-    return false;
-}
 
 // Names a look in the test's output by its case name.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -76,10 +64,10 @@ TEST_P(Catalogue, TextsAreReadableAndInTheirBoxes) {
         auto& out = found[v.state];
         if (c.checks.min_size)
             for (auto& line : catalogue::small_texts(texts, palette::MIN_TEXT_SIZE))
-                if (!waived(line, CITY_LABELS_FOR_NOW)) out.push_back("small: " + line);
+                out.push_back("small: " + line);
         if (c.checks.boxes)
             for (auto& line : catalogue::misplaced_texts(texts, Rect({0, 0}, v.app.logical_size())))
-                if (!waived(line, CITY_LABELS_FOR_NOW)) out.push_back(line);
+                out.push_back(line);
         if (c.checks.translated)
             for (auto& line : catalogue::untranslated_texts(texts, v.server_texts, FIXED_TEXTS))
                 out.push_back(line);
