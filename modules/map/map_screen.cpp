@@ -24,6 +24,7 @@
 #include "platform/button.hpp"
 #include "platform/label.hpp"
 #include "platform/loop.hpp"
+#include "ui/components/world_text.hpp"
 #include "ui/components/zoom_buttons.hpp"
 #include "ui/theme/palette.hpp"
 
@@ -408,6 +409,7 @@ void MapScreen::rebuild_icons() {
     for (auto& [key, icon] : old) layer.take_child(icon);
     // Drawn in cache order, as they were made.
     for (size_t i = 0; i < order.size(); ++i) layer.move_child(icons_[order[i]->key()], i);
+    declutter_names();
     world_->update_culling();
 }
 
@@ -415,6 +417,64 @@ void MapScreen::apply_zoom_to_world() {
     const float zoom = world_->zoom();
     for (auto& [key, icon] : icons_) icon->set_view_zoom(zoom);
     for (auto& [id, m] : markers_) m.sprite->set_view_zoom(zoom);
+    declutter_names();
+}
+
+void MapScreen::declutter_names() {
+    auto rank = [](const MapIcon* i) {
+        if (i->is_own()) return 0;
+        switch (i->kind()) {
+            case MapIcon::Kind::City: return 1;
+            case MapIcon::Kind::Citadel: return 2;
+            default: return 3;
+        }
+    };
+    std::vector<MapIcon*> order;
+    order.reserve(icons_.size());
+    for (const MapEntity* e : cache_.in_order())
+        if (auto it = icons_.find(e->key()); it != icons_.end()) order.push_back(it->second);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const MapIcon* a, const MapIcon* b) { return rank(a) < rank(b); });
+    // Rectangles in the world's screen units: every icon lies in one world,
+    // so where the camera stands does not change which of them overlap.
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    std::vector<Rect> taken;
+    const bool names_shown = world_->zoom() >= MapIcon::NAME_MIN_ZOOM;
+    auto shows_name = [&](const MapIcon* icon) {
+        return names_shown && icon->name_text() && !icon->name_text()->text().empty();
+    };
+    // The player's own name first, then the level badges it leaves free, then
+    // the other names.
+    if (!order.empty() && order.front()->is_own() && shows_name(order.front()))
+        taken.push_back(order.front()->name_text()->label().global_rect());
+    const size_t own_names = taken.size();
+    for (const MapIcon* icon : order)
+        if (WorldText* badge = icon->badge_text()) {
+            const Rect r = badge->label().global_rect();
+            bool free = true;
+            for (size_t i = 0; i < own_names; ++i) free = free && !overlaps(r, taken[i]);
+            badge->set_visible(free);
+            if (free) taken.push_back(r);
+        }
+    for (MapIcon* icon : order) {
+        WorldText* name = icon->name_text();
+        if (!name) continue;
+        if (!shows_name(icon)) {
+            name->set_visible(false);
+            continue;
+        }
+        if (icon->is_own()) {
+            name->set_visible(true);
+            continue;
+        }
+        const Rect r = name->label().global_rect();
+        bool free = true;
+        for (const Rect& t : taken) free = free && !overlaps(r, t);
+        name->set_visible(free);
+        if (free) taken.push_back(r);
+    }
 }
 
 void MapScreen::refresh_markers() {

@@ -127,6 +127,10 @@ class MapScreen : public Control {
     void update_status();
     void rebuild_icons();
     void apply_zoom_to_world();
+    // Hides the names that would lie over a name or a level badge already
+    // shown, the own city's first, then the other cities', the citadel's and
+    // the camps'.
+    void declutter_names();
     void open_picker(const MapEntity& e);
     void submit_attack(const MapEntity& e, const TroopArray& troops);
     std::string failure_text(const ApiResult& result) const;

@@ -21,6 +21,7 @@
 #include "platform/button.hpp"
 #include "platform/slider.hpp"
 #include "tests/modules/city/city_services_fixture.hpp"
+#include "ui/components/world_text.hpp"
 #include "ui/components/zoom_buttons.hpp"
 
 namespace tw {
@@ -149,6 +150,50 @@ class MapScreenTest : public test::CityServicesTest {
 };
 
 // --- Fetching --------------------------------------------------------------------------------
+
+TEST_F(MapScreenTest, NamesOfNeighboursNeverLieOverEachOtherAndTheOwnCityKeepsItsName) {
+    boot(Json::array({entity(CITY_X, CITY_Y, "city", "Lord of a Very Long Name Indeed"),
+                      entity(CITY_X + 1, CITY_Y, "camp", "Barbarian Camp"),
+                      entity(CITY_X + 2, CITY_Y, "camp", "Barbarian Camp"),
+                      entity(CITY_X + 1, CITY_Y + 1, "camp", "Barbarian Camp", {{"level", 7}}),
+                      entity(CITY_X, CITY_Y + 4, "city", "Far Away")}));
+    auto shown = [&] {
+        std::vector<std::pair<std::string, Rect>> out;
+        for (auto [x, y] : std::vector<std::pair<int, int>>{{CITY_X, CITY_Y},
+                                                           {CITY_X + 1, CITY_Y},
+                                                           {CITY_X + 2, CITY_Y},
+                                                           {CITY_X + 1, CITY_Y + 1},
+                                                           {CITY_X, CITY_Y + 4}}) {
+            MapIcon* icon = screen->icon_at(x, y);
+            if (!icon) {
+                ADD_FAILURE() << "no icon at " << x << "," << y;
+                continue;
+            }
+            if (icon->name_text() && icon->name_text()->visible())
+                out.push_back({icon->data().name, icon->name_text()->label().global_rect()});
+            if (icon->badge_text() && icon->badge_text()->visible())
+                out.push_back({"badge", icon->badge_text()->label().global_rect()});
+        }
+        return out;
+    };
+    auto check = [&](const char* when) {
+        const auto texts = shown();
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const Rect& a = texts[i].second;
+                const Rect& b = texts[j].second;
+                EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                    << when << ": " << texts[i].first << " over " << texts[j].first;
+            }
+        EXPECT_TRUE(screen->icon_at(CITY_X, CITY_Y)->name_text()->visible()) << when;
+        EXPECT_TRUE(screen->icon_at(CITY_X, CITY_Y + 4)->name_text()->visible()) << when;
+    };
+    check("at the start");
+    EXPECT_FALSE(screen->icon_at(CITY_X + 1, CITY_Y)->name_text()->visible());
+    screen->world_view().zoom_at(WorldView::MAX_ZOOM, {540, 800});
+    app.frame(0);
+    check("zoomed in");
+}
 
 TEST_F(MapScreenTest, StartUpCentresOnTheCityAndFetchesItsSquareOnce) {
     make_screen();
