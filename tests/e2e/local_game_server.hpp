@@ -2,15 +2,31 @@
 // The real game server for client tests: in this process, on a thread of its
 // own, on a free loopback port, with a temporary database and a manual clock.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "platform/app.hpp"
 #include "server/app/clock.hpp"
 #include "server/app/server_app.hpp"
 
 namespace tw::test {
+
+// Frames of no length until `done()` holds or `timeout_s` of real time pass:
+// the server answers on its own thread, in real time.
+template <class Done>
+bool pump_frames(App& app, Done done, double timeout_s = 10.0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    for (;;) {
+        app.frame(0);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 class LocalGameServer {
   public:

@@ -59,13 +59,7 @@ class NoticesFlowTest : public ::testing::Test {
     // Frames of no length until `done()` holds: the server answers in real time.
     template <class Done>
     bool pump(Done done, double timeout_s = 10.0) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-        for (;;) {
-            app.frame(0);
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return test::pump_frames(app, done, timeout_s);
     }
     bool refresh() {
         bool done = false, ok = false;

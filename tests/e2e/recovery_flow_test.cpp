@@ -70,13 +70,7 @@ class RecoveryFlowTest : public ::testing::Test {
     }
     template <class Done>
     bool pump(Done done, double timeout_s = 10.0) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-        for (;;) {
-            app->frame(0);
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return test::pump_frames(*app, done, timeout_s);
     }
     bool command(const char* path, const Json& body) {
         bool done = false, ok = false;

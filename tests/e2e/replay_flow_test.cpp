@@ -49,12 +49,7 @@ class ReplayFlowTest : public ::testing::Test {
 
     // Frames of no length until `done` is set (answers come in real time).
     bool pump(const bool& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done && std::chrono::steady_clock::now() < deadline) {
-            app.frame(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done;
+        return test::pump_frames(app, [&] { return done; });
     }
     bool login() {
         bool done = false, ok = false;
