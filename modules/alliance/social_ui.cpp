@@ -5,6 +5,7 @@
 #include "modules/alliance/emblem_rect.hpp"
 #include "platform/app.hpp"
 #include "platform/button.hpp"
+#include "platform/color_rect.hpp"
 #include "platform/containers.hpp"
 #include "platform/label.hpp"
 #include "platform/scroll_view.hpp"
@@ -186,6 +187,22 @@ ScrollView* scroll(Node& into, std::unique_ptr<Control> child) {
         view->set_content(std::move(child));
     }
     return view;
+}
+
+Page page(Control& screen, Color backdrop, std::string_view prefix) {
+    const std::string p(prefix);
+    auto* bg = screen.add<ColorRect>(backdrop);
+    bg->name = p + "_background";
+    bg->mouse_filter = MouseFilter::Ignore;
+    bg->set_full_rect();
+    auto margins = std::make_unique<MarginContainer>(24, 20, 24, 32);
+    Page out;
+    out.column = margins->add<VBox>(16);
+    out.column->name = p + "_content";
+    out.scroll = scroll(screen, std::move(margins));
+    out.scroll->name = p + "_scroll";
+    out.scroll->set_full_rect();
+    return out;
 }
 
 TextField* text_field(Node& into, std::string placeholder, size_t max_chars) {

@@ -131,6 +131,14 @@ Control* hsep(Node& into, float height = 4);
 // A view that scrolls `child` vertically only, holding it at its own width
 // and filling the space offered both ways.
 ScrollView* scroll(Node& into, std::unique_ptr<Control> child);
+// A whole screen of cards: a `backdrop` filling `screen` and, in a scroll
+// view filling it too, a column within the screens' margins; the parts are
+// named "<prefix>_background", "<prefix>_scroll" and "<prefix>_content".
+struct Page {
+    ScrollView* scroll = nullptr;
+    VBox* column = nullptr;
+};
+Page page(Control& screen, Color backdrop, std::string_view prefix);
 // A one-line field in the social look (PANEL face, GOLD border when focused)
 // holding at most `max_chars` characters (0: any number).
 TextField* text_field(Node& into, std::string placeholder, size_t max_chars = 0);

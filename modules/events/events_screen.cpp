@@ -32,16 +32,9 @@ void EventsScreen::setup() {
     set_full_rect();
     clip_contents = true;
 
-    auto* bg = add<ColorRect>(BG);
-    bg->name = "events_background";
-    bg->mouse_filter = MouseFilter::Ignore;
-    bg->set_full_rect();
-    auto margins = std::make_unique<MarginContainer>(24, 20, 24, 32);
-    column_ = margins->add<VBox>(16);
-    column_->name = "events_content";
-    scroll_ = scroll(*this, std::move(margins));
-    scroll_->name = "events_scroll";
-    scroll_->set_full_rect();
+    const Page parts = page(*this, BG, "events");
+    scroll_ = parts.scroll;
+    column_ = parts.column;
     scroll_->scrolled.connect(lifetime(), [this] { rest_out_of_view(); });
 
     countdown_timer_.timeout.connect(lifetime(), [this] { update_countdown(); });

@@ -68,16 +68,9 @@ void ShopScreen::setup() {
     set_full_rect();
     clip_contents = true;
 
-    auto* bg = add<ColorRect>(BG);
-    bg->name = "shop_background";
-    bg->mouse_filter = MouseFilter::Ignore;
-    bg->set_full_rect();
-    auto margins = std::make_unique<MarginContainer>(24, 20, 24, 32);
-    column_ = margins->add<VBox>(16);
-    column_->name = "shop_content";
-    scroll_ = scroll(*this, std::move(margins));
-    scroll_->name = "shop_scroll";
-    scroll_->set_full_rect();
+    const Page parts = page(*this, BG, "shop");
+    scroll_ = parts.scroll;
+    column_ = parts.column;
 
     I18n::instance().language_changed.connect(lifetime(), [this](const std::string&) {
         if (view_ == View::Built) build();
