@@ -31,27 +31,16 @@
 #include "platform/loop.hpp"
 #include "platform/text_field.hpp"
 #include "tests/support/headless_app.hpp"
+#include "tests/support/screen_test.hpp"
 #include "tests/support/scripted_transport.hpp"
 #include "ui/components/tab_host.hpp"
 
 namespace tw::test {
 
-// Announces tab openings the way the shell does.
-class FakeShell : public Control, public TabHost {
-  public:
-    FakeShell() { add_to_group(GROUP); }
-    ~FakeShell() override { remove_from_group(GROUP); }
-};
-
-// Keeps every request sent, answered or not.
-class LoggingTransport : public ScriptedTransport {
-  public:
-    void send(HttpRequest request, std::function<void(HttpResponse)> done) override {
-        log.push_back(request);
-        ScriptedTransport::send(std::move(request), std::move(done));
-    }
-    std::vector<HttpRequest> log;
-};
+// The shared stand-ins: a shell that announces tab openings, and a
+// transport that keeps every request sent.
+using FakeShell = StandInShell;
+using LoggingTransport = RequestLog;
 
 class AllianceScreenTest : public ::testing::Test {
   protected:
